@@ -4,9 +4,11 @@ import os, subprocess, sys, time
 
 
 def start():
-    """Starts Xvfb, points DISPLAY at it and returns the server's process."""
+    """Starts Xvfb, points DISPLAY at it and returns the server's process. It never resets: a lone
+    Xvfb resets when its last client leaves, and the next program started would meet the reset."""
     read_fd, write_fd = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                               "-noreset"],
                               pass_fds=[write_fd], stderr=subprocess.DEVNULL)
     os.close(write_fd)
     os.environ["DISPLAY"] = ":" + os.read(read_fd, 64).decode().strip()

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   p7zip-full lua5.4 openjdk-17-jdk-headless python3
   fonts-dejavu-core fonts-liberation2
+  xdg-utils  # xdg-open, with which the program opens web pages, documents and folders
   xvfb openbox xdotool x11-utils imagemagick xclip strace
 )
 

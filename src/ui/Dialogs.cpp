@@ -82,7 +82,12 @@ using MessageBox = OwnedBox<QMessageBox>;
 // Escape and the close box for its No.
 class Question : public MessageBox {
 public:
-    using MessageBox::MessageBox;
+    // Nor does it offer a close box: the window manager is told to leave closing out, as
+    // minimising and maximising are.
+    template <class... Args>
+    explicit Question(Args&&... args) : MessageBox(std::forward<Args>(args)...) {
+        setWindowFlags((windowFlags() & ~Qt::WindowCloseButtonHint) | Qt::CustomizeWindowHint);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <tuple>
 
 #include "support/Pack.h"
@@ -83,7 +84,7 @@ TEST(WindowManager, BoxOfAWindowNotShownYetIsCentredOnTheScreen) {
 }
 
 // As on the system's own Yes/No box, only Yes or No answers a question: Escape and the close
-// box leave it standing. Yes is the default; Enter and Space press the focused button.
+// box leave it standing, and its window offers no close box. Yes is the default; Enter and Space press the focused button.
 TEST(WindowManager, YesNoQuestionHasNoCancel) {
     // The patch offer's Yes opens the patcher, its No the window itself; alt+F4 is openbox's
     // close, as from the title bar's close box.
@@ -97,6 +98,11 @@ TEST(WindowManager, YesNoQuestionHasNoCancel) {
         XSession::Program corvane = run.start("--multisession");
         const auto box = run.x.waitForWindow(MultiTitle);
         ASSERT_TRUE(box && run.x.waitForActive(*box));
+        // Its hints' functions offer moving and resizing, never closing (0x20).
+        std::smatch functions;
+        const std::string hints = run.x.property(*box, "_MOTIF_WM_HINTS");
+        ASSERT_TRUE(std::regex_search(hints, functions, std::regex("= 0x[0-9a-f]+, (0x[0-9a-f]+)"))) << hints;
+        EXPECT_EQ(std::stoul(functions[1], nullptr, 16) & 0x20, 0u) << hints;
         for (const std::string& key : keys) run.x.key(key);
         ASSERT_TRUE(run.x.waitForWindowGone(*box));
         const auto shown = run.x.waitForWindow(next);
