@@ -9,6 +9,7 @@
 #include "common/Shared.h"
 #include "common/Text.h"
 #include "diagnostics/HardwareDetection.h"
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
@@ -107,8 +108,12 @@ std::string BuildStatusReport(const App& app, const Shared& shared) {
                "   > Library DLL: " + BoolToYesNo(fso::FileExists(own("\\Quenlit.dll"))) + CRLF +
                "   > Config File: " + BoolToYesNo(fso::FileExists(own("\\Config.txt")));
     });
+    // The loader's line as the loader reads it, in the code page wine gives it.
     if (fso::FileExists(own("\\Config.txt")))
-        report.add([&] { return std::string(CRLF) + "   > Current Config Text: " + fso::ReadAll(own("\\Config.txt")); });
+        report.add([&] {
+            return std::string(CRLF) + "   > Current Config Text: " +
+                   codepage::read(fso::ReadAll(own("\\Config.txt")), codepage::forLocale(codepage::currentLocale()));
+        });
 
     report.add([&] {
         return std::string(CRLF) + " - Custom Menu Settings:" + CRLF +

@@ -6,11 +6,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
+#include <optional>
 
 #include "common/App.h"
 #include "common/Shared.h"
 #include "common/Standard.h"
 #include "common/Text.h"
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "setup/FrmPatcher.h"
@@ -138,6 +140,23 @@ void FrmMulti::load() {
     }
 }
 
+std::optional<std::string> FrmMulti::LoaderSetting(const std::string& folder, const std::string& arguments) {
+    const std::string locale = codepage::currentLocale();
+    const int codePage = codepage::forLocale(locale);
+    const codepage::Spelling game = codepage::spell(paths::join(folder, "\\war3.exe"), codePage);
+    const codepage::Spelling args = codepage::spell(arguments, codePage);
+    for (const auto& [spelling, what] : {std::pair{&game, "game folder \"" + folder + "\""},
+                                         std::pair{&args, "game arguments \"" + arguments + "\""}}) {
+        if (spelling->spelt) continue;
+        ShowInfo(app_, "The multi-instance loader cannot be given the " + what + ": " +
+                           (spelling->utf8 ? "it reads Config.txt in " + codepage::describe(codePage) + " (locale " +
+                                                 locale + "), which has no \"" + spelling->missing + "\"."
+                                           : std::string("this text is not UTF-8, so no code page can spell it.")));
+        return std::nullopt;
+    }
+    return game.bytes + " " + args.bytes;
+}
+
 void FrmMulti::SesCount_Change() { TxtSession->setText(QString::number(SesCount->value())); }
 
 void FrmMulti::BtnClose_Click() {
@@ -145,9 +164,15 @@ void FrmMulti::BtnClose_Click() {
     const bool hasLoader = fso::FileExists(paths::join(app_.programFolder, Loader));
     const bool hasLibrary = fso::FileExists(paths::join(app_.programFolder, LoaderLibrary));
     if (hasLoader && hasLibrary) {
-        // One line and no line end: the loader takes the whole file as the game's command.
-        fso::WriteTextFile(paths::join(app_.programFolder, "\\Config.txt"),
-                           paths::join(shared_.WC3Path, "\\war3.exe") + " " + ss(TxtArg->text()));
+        // One line and no line end: the loader takes the whole file as the game's command, read
+        // in the ANSI code page that wine gives it. What that code page cannot spell would reach
+        // the loader as other characters, so it is refused instead.
+        const std::optional<std::string> line = LoaderSetting(shared_.WC3Path, ss(TxtArg->text()));
+        if (!line) {
+            app_.endProcess(0);
+            return;
+        }
+        fso::WriteTextFile(paths::join(app_.programFolder, "\\Config.txt"), *line);
         // The file may be spelt in another case than the name the loader goes by.
         const std::string loader = paths::resolve(paths::join(app_.programFolder, Loader));
         for (int i = 0; i < SesCount->value(); ++i) ExecuteFile(app_, "open", loader, "", app_.programFolder, 1, false);

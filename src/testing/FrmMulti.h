@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "ui/Form.h"
@@ -49,6 +50,9 @@ public:
     QPushButton* BtnClose;
 
 private:
+    // The loader's line in the loader's code page; none, after saying why, when it cannot be spelt.
+    std::optional<std::string> LoaderSetting(const std::string& folder, const std::string& arguments);
+
     App& app_;
     Shared& shared_;
 };

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "common/Text.h"
+#include "diagnostics/StatusReport.h"
 #include "platform/RuntimeFailure.h"
 #include "support/TestApp.h"
 #include "support/WindowDriver.h"
@@ -41,9 +42,10 @@ struct Multi {
     std::string game;
     std::unique_ptr<FrmMulti> w;
 
-    explicit Multi(std::optional<PeVersion> version = V126, const std::string& argValue = "-window") {
+    explicit Multi(std::optional<PeVersion> version = V126, const std::string& argValue = "-window",
+                   const std::string& folder = "game") {
         ui::setFailureHandler([](const RuntimeFailure& f) { ADD_FAILURE() << f.number << " " << f.description; });
-        game = t.makeGameFolder("game");
+        game = t.makeGameFolder(folder);
         writePeExecutable(game + "/War3.exe", version);
         t.shared.WC3Path = game;
         t.shared.ArgValue = argValue;
@@ -236,6 +238,67 @@ TEST(FrmMulti, MissingLoaderFileIsReportedAndLeavesTheSettingAlone) {
             EXPECT_FALSE(fs::exists(m.configFile()));
         }
         EXPECT_FALSE(fs::exists(m.loaderLog()));
+    }
+}
+
+// The loader is a Windows program: it reads Config.txt in the ANSI code page that wine derives
+// from the locale (LC_ALL, else LC_CTYPE, else LANG), and the status report shows what it reads.
+TEST(FrmMulti, LoaderSettingIsSpeltInTheCodePageOfTheLocale) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> env;
+        std::string folder, args;
+        std::optional<std::string> spelt;  // the folder's bytes in Config.txt; none: refused, naming this
+        std::string refusal = "";
+    };
+    const std::string Fur = "Spiele f\xc3\xbcr W\xc3\xa4rcraft III";
+    const Case cases[] = {
+        {{{"LANG", "C"}}, Fur, "-window", "Spiele f\xfcr W\xe4rcraft III"},
+        {{{"LANG", "de_DE.UTF-8"}}, Fur, "-window", "Spiele f\xfcr W\xe4rcraft III"},
+        {{{"LANG", "ru_RU.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}}, Fur, "-window", "Spiele f\xfcr W\xe4rcraft III"},
+        {{{"LANG", "ru_RU.UTF-8"}}, "\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b", "-window", "\xc8\xe3\xf0\xfb"},
+        {{{"LC_CTYPE", "ja_JP.UTF-8"}}, "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0", "-window", "\x83\x51\x81\x5b\x83\x80"},
+        {{{"LANG", "sr_RS.UTF-8@latin"}}, "Igre \xc4\x8d", "-window", "Igre \xe8"},
+        {{{"LANG", "ru_RU.UTF-8"}}, Fur, "-window", std::nullopt, "code page 1251"},
+        {{{"LANG", "en_GB.UTF-8"}}, "Spiele f\xfcr", "-window", std::nullopt, "not UTF-8"},
+        {{{"LANG", "C"}}, "game", "-name \xd0\x98", std::nullopt, "code page 1252"},
+    };
+    // The run's own locale comes back however a case ends.
+    struct Locale {
+        std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+        Locale() {
+            for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+                saved.emplace_back(name, getenv(name) ? std::optional<std::string>(getenv(name)) : std::nullopt);
+        }
+        void set(const std::vector<std::pair<const char*, const char*>>& env) {
+            for (const auto& [name, value] : saved) unsetenv(name);
+            for (const auto& [name, value] : env) setenv(name, value, 1);
+        }
+        ~Locale() {
+            for (const auto& [name, value] : saved) value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+        }
+    } locale;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env.front().second + (" " + c.folder));
+        locale.set(c.env);
+        Multi m(V126, c.args, c.folder);
+        m.installLoader();
+        m.w->load();
+        m.w->BtnClose_Click();
+        EXPECT_EQ(m.t.endedWith, 0);
+        const std::string parent = m.game.substr(0, m.game.size() - c.folder.size());
+        if (c.spelt) {
+            EXPECT_EQ(readFile(m.configFile()), parent + *c.spelt + "/war3.exe " + c.args);
+            const std::string read = "   > Current Config Text: " + m.game + "/war3.exe " + c.args;
+            EXPECT_NE(BuildStatusReport(m.t.app, m.t.shared).find(read), std::string::npos);
+            EXPECT_EQ(waitForRecordedRuns(m.loaderLog(), 1).size(), 1u);
+        } else {
+            ASSERT_EQ(m.t.dialogs.infos().size(), 1u);
+            const std::string named = c.args == "-window" ? m.game : c.args;
+            EXPECT_NE(m.t.dialogs.infos()[0].find("\"" + named + "\""), std::string::npos) << m.t.dialogs.infos()[0];
+            EXPECT_NE(m.t.dialogs.infos()[0].find(c.refusal), std::string::npos) << m.t.dialogs.infos()[0];
+            EXPECT_FALSE(fs::exists(m.configFile()));
+            EXPECT_FALSE(fs::exists(m.loaderLog()));
+        }
     }
 }
 
