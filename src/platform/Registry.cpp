@@ -7,6 +7,7 @@
 #include "platform/RuntimeFailure.h"
 #include "platform/Utf16.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,10 +27,9 @@ constexpr std::string_view Signature = "Windows Registry Editor Version 5.00";
 constexpr RegRoot AllRoots[] = {RegRoot::ClassesRoot, RegRoot::CurrentUser, RegRoot::LocalMachine, RegRoot::Users,
                                 RegRoot::CurrentConfig};
 
-// A key below a root: its path components in the case they were first written with.
+// A key the file holds: the node that names it, and its values.
 struct Key {
-    RegRoot root;
-    std::vector<std::string> path;
+    std::size_t node;
     std::vector<std::pair<std::string, RegValue>> values;  // in the order written
 };
 
@@ -49,97 +49,127 @@ std::vector<std::string> splitPath(std::string_view subKey) {
 // Names the file cannot carry: a line break (or NUL) would split the line it is written on.
 bool storableName(std::string_view name) { return name.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
 
-// The keys of the store, found through an index of their case-folded paths: a store may hold tens
-// of thousands of keys, and a run looks some up hundreds of times.
+// The keys of the store as a tree of path components, found through an index of case-folded
+// paths taken one component at a time (the parent's node, the component folded): a store may hold
+// tens of thousands of keys, and a run looks some up hundreds of times. No node holds its whole
+// path, so a key thousands of levels deep costs in proportion to its length.
 class Hive {
 public:
+    Hive() {
+        for (RegRoot root : AllRoots) nodes_.push_back(Node{None, rootName(root)});
+    }
+
     Key* find(RegRoot root, const std::vector<std::string>& path) {
-        auto it = index_.find(folded(root, path));
-        return it == index_.end() || it->second.at == None ? nullptr : &*keys_[it->second.at];
+        std::size_t at = node(root, path);
+        return at == None || nodes_[at].key == None ? nullptr : &*keys_[nodes_[at].key];
     }
     const Key* find(RegRoot root, const std::vector<std::string>& path) const {
         return const_cast<Hive*>(this)->find(root, path);
     }
 
-    bool hasSubkeys(RegRoot root, const std::vector<std::string>& path) const {
-        auto it = index_.find(folded(root, path));
-        return it != index_.end() && it->second.children > 0;
-    }
+    // A key the file holds, or one that only its subkeys name.
+    bool exists(RegRoot root, const std::vector<std::string>& path) const { return node(root, path) != None; }
 
-    bool exists(RegRoot root, const std::vector<std::string>& path) const {
-        return path.empty() || find(root, path) || hasSubkeys(root, path);
-    }
-
-    // The key with every missing key on its way; `created` tells whether anything was added.
-    // A new key below existing ones takes their spelling for the shared part of its path.
-    Key& ensure(RegRoot root, const std::vector<std::string>& path, bool& created) {
-        std::string name = folded(root, {});
-        if (path.empty()) {  // the root's own key
-            Slot& slot = index_[name];
-            if (slot.at == None) slot.at = create(root, {}, created);
-            return *keys_[slot.at];
-        }
-        std::size_t reached = None;
-        for (const std::string& part : path) {
-            std::string parent = name;
-            appendFolded(name, part);
-            Slot& slot = index_[name];
-            if (slot.at == None) {
-                std::vector<std::string> spelled = reached == None ? std::vector<std::string>{} : keys_[reached]->path;
-                spelled.push_back(part);
-                slot.at = create(root, std::move(spelled), created);
-                ++index_[parent].children;
+    // The key, stored in the file, with every missing key on its way; `created` tells whether
+    // anything was added. Missing parents become keys of their own with `parentsToo`, as the
+    // system creates them; a file's key only implies them. A new key below existing ones takes
+    // their spelling for the shared part of its path.
+    Key& ensure(RegRoot root, const std::vector<std::string>& path, bool parentsToo, bool& created) {
+        std::size_t at = rootNode(root);
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            auto [it, added] = index_.try_emplace(Edge{at, folded(path[i])}, nodes_.size());
+            if (added) {
+                nodes_.push_back(Node{at, path[i]});
+                ++nodes_[at].children;
+                if (parentsToo && i + 1 < path.size()) store(it->second, created);
             }
-            reached = slot.at;
+            at = it->second;
         }
-        return *keys_[reached];
+        return store(at, created);
     }
 
-    // Removes a key that has no subkeys; false when it is missing or still has some.
+    // Removes a key that has no subkeys; false when it is missing or still has some. A parent
+    // that only this key named was a key of its own all the same: it stays, in the key's place.
     bool remove(RegRoot root, const std::vector<std::string>& path) {
-        if (path.empty()) return false;
-        auto it = index_.find(folded(root, path));
-        if (it == index_.end() || it->second.at == None || it->second.children > 0) return false;
-        keys_[it->second.at].reset();
-        index_.erase(it);
-        --index_[folded(root, std::vector<std::string>(path.begin(), path.end() - 1))].children;
+        std::size_t at = path.empty() ? None : node(root, path);
+        if (at == None || nodes_[at].key == None || nodes_[at].children > 0) return false;
+        Node& gone = nodes_[at];
+        Node& parent = nodes_[gone.parent];
+        index_.erase(Edge{gone.parent, folded(gone.name)});
+        keys_[gone.key].reset();
+        if (--parent.children == 0 && parent.key == None && parent.parent != None) {
+            keys_[gone.key] = Key{gone.parent, {}};
+            parent.key = gone.key;
+        }
+        gone = Node{};
         return true;
     }
 
-    // Every key in file order, then in order of creation.
+    // Every key in file order, then in order of creation, with its root and path as spelled.
     template <typename Visit>
     void forEach(Visit visit) const {
-        for (const auto& key : keys_)
-            if (key) visit(*key);
+        std::vector<const std::string*> path;
+        for (const auto& key : keys_) {
+            if (!key) continue;
+            path.clear();
+            std::size_t at = key->node;
+            for (; nodes_[at].parent != None; at = nodes_[at].parent) path.push_back(&nodes_[at].name);
+            std::reverse(path.begin(), path.end());
+            visit(nodes_[at].name, path, *key);
+        }
     }
 
 private:
     static constexpr std::size_t None = std::size_t(-1);
 
-    struct Slot {
-        std::size_t at = None;     // in keys_; None while only subkeys name the path (a root's own key)
-        std::size_t children = 0;  // direct subkeys
+    struct Node {
+        std::size_t parent = None;  // None for a root
+        std::string name;           // as first written
+        std::size_t children = 0;   // direct subkeys
+        std::size_t key = None;     // in keys_; None while only subkeys name it
     };
 
-    // Components hold no backslash, so it separates them; the root goes first.
-    static void appendFolded(std::string& name, std::string_view part) {
-        name += '\\';
-        for (char c : part) name += ascii::lower(c);
-    }
-    static std::string folded(RegRoot root, const std::vector<std::string>& path) {
-        std::string name(1, char('0' + static_cast<int>(root)));
-        for (const std::string& part : path) appendFolded(name, part);
+    struct Edge {
+        std::size_t parent;
+        std::string folded;
+        bool operator==(const Edge&) const = default;
+    };
+    struct EdgeHash {
+        std::size_t operator()(const Edge& e) const {
+            return std::hash<std::string>{}(e.folded) ^ (e.parent * 0x9E3779B97F4A7C15ull);
+        }
+    };
+
+    static std::size_t rootNode(RegRoot root) { return static_cast<std::size_t>(root); }
+
+    static std::string folded(std::string_view part) {
+        std::string name(part.size(), '\0');
+        for (std::size_t i = 0; i < part.size(); ++i) name[i] = ascii::lower(part[i]);
         return name;
     }
 
-    std::size_t create(RegRoot root, std::vector<std::string> path, bool& created) {
-        keys_.emplace_back(Key{root, std::move(path), {}});
-        created = true;
-        return keys_.size() - 1;
+    std::size_t node(RegRoot root, const std::vector<std::string>& path) const {
+        std::size_t at = rootNode(root);
+        for (const std::string& part : path) {
+            auto it = index_.find(Edge{at, folded(part)});
+            if (it == index_.end()) return None;
+            at = it->second;
+        }
+        return at;
     }
 
+    Key& store(std::size_t at, bool& created) {
+        if (nodes_[at].key == None) {
+            nodes_[at].key = keys_.size();
+            keys_.emplace_back(Key{at, {}});
+            created = true;
+        }
+        return *keys_[nodes_[at].key];
+    }
+
+    std::vector<Node> nodes_;               // the roots first, in the order of RegRoot; a removed node stays as a gap
     std::vector<std::optional<Key>> keys_;  // a deleted key leaves a gap, so positions stay valid
-    std::unordered_map<std::string, Slot> index_;
+    std::unordered_map<Edge, std::size_t, EdgeHash> index_;
 };
 
 // ---- reading the export format -------------------------------------------------------------
@@ -288,7 +318,7 @@ std::optional<Hive> parse(std::string_view text) {
                 if (ascii::sameName(rootText, rootName(r))) root = r;
             if (!root) return std::nullopt;  // also a "[-key]" removal, which this store never writes
             bool created = false;
-            current = &hive.ensure(*root, splitPath(sep == std::string_view::npos ? "" : full.substr(sep + 1)), created);
+            current = &hive.ensure(*root, splitPath(sep == std::string_view::npos ? "" : full.substr(sep + 1)), false, created);
             continue;
         }
         if (!current) return std::nullopt;
@@ -358,10 +388,13 @@ std::string formatData(const RegValue& v) {
 std::string format(const Hive& hive) {
     std::string out(Signature);
     out += "\r\n\r\n";
-    hive.forEach([&](const Key& k) {
+    hive.forEach([&](const std::string& root, const std::vector<const std::string*>& path, const Key& k) {
         out += '[';
-        out += rootName(k.root);
-        for (const std::string& part : k.path) out += '\\' + part;
+        out += root;
+        for (const std::string* part : path) {
+            out += '\\';
+            out += *part;
+        }
         out += "]\r\n";
         for (const auto& [name, value] : k.values) {
             out += name.empty() ? std::string("@") : '"' + escaped(name) + '"';
@@ -588,7 +621,7 @@ bool RegistryStore::createKey(RegRoot root, const std::string& subKey) {
     for (const std::string& part : path)
         if (!storableName(part)) return false;
     return update(path_, pending_.get(), [&](Hive& hive, bool& changed) {
-        hive.ensure(root, path, changed);
+        hive.ensure(root, path, true, changed);
         return true;
     });
 }
@@ -599,7 +632,7 @@ bool RegistryStore::setValue(RegRoot root, const std::string& subKey, const std:
         if (!storableName(part)) return false;
     if (!storableName(name)) return false;
     return update(path_, pending_.get(), [&](Hive& hive, bool& changed) {
-        Key& key = hive.ensure(root, path, changed);
+        Key& key = hive.ensure(root, path, true, changed);
         for (auto& [n, v] : key.values) {
             if (!ascii::sameName(n, name)) continue;
             if (!(v == value)) {

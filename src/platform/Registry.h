@@ -51,7 +51,8 @@ public:
     // Stores a value, creating the key path when missing.
     bool setValue(RegRoot root, const std::string& subKey, const std::string& name, const RegValue& value);
     // Deletes a key that has no subkeys (its values go with it); false when it is missing or
-    // still has subkeys, so callers delete leaves first.
+    // still has subkeys, so callers delete leaves first. A parent that the file named only
+    // through this key stays as a key of its own.
     bool deleteKey(RegRoot root, const std::string& subKey);
 
     // Gathers the updates made while it lives under one lock, and writes the store once when it

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -310,4 +313,60 @@ TEST(RegistryStore, ANestedBatchLeavesTheWriteToTheOuterOne) {
         EXPECT_FALSE(dir.exists("r.reg"));
     }
     EXPECT_EQ(readFile(file), Header + "[HKEY_USERS\\Inner]\r\n\r\n[HKEY_USERS\\Outer]\r\n\r\n");
+}
+
+// Parents that a file only implies by a key's path are no keys of their own in it: a key 16,000
+// levels deep reads, and is written back, as the one key it is.
+TEST(RegistryStore, ImpliedParentsStayImpliedUntilTheirLastSubkeyGoes) {
+    auto key = [](const string& path, const string& values = "") {
+        return "[HKEY_CLASSES_ROOT\\" + path + "]\r\n" + values + "\r\n";
+    };
+    string deep = "a";
+    for (int level = 1; level < 16000; ++level) deep += "\\a";
+    struct Case {
+        string file;
+        std::function<bool(RegistryStore&)> change;
+        string written;
+    } cases[] = {
+        {Header + key(deep, "\"v\"=\"x\"\r\n"),
+         [&](RegistryStore& s) {
+             return s.keyExists(RegRoot::ClassesRoot, deep.substr(0, deep.size() / 2)) &&
+                    s.queryValue(RegRoot::ClassesRoot, "A" + deep.substr(1), "V") == sz("x") &&
+                    s.setValue(RegRoot::ClassesRoot, "N", "", sz("1"));
+         },
+         Header + key(deep, "\"v\"=\"x\"\r\n") + key("N", "@=\"1\"\r\n")},
+        // A parent named later keeps its place in the file, and the spelling first written.
+        {Header + key("A\\B") + key("a", "@=\"p\"\r\n"),
+         [](RegistryStore& s) { return s.createKey(RegRoot::ClassesRoot, "a\\C"); },
+         Header + key("A\\B") + key("A", "@=\"p\"\r\n") + key("A\\C")},
+        // The parent of a deleted last subkey was a key of its own: it stays, for its owner to delete.
+        {Header + key("WorldEdit.w3x\\shell\\fullscreen\\command", "@=\"x\"\r\n"),
+         [](RegistryStore& s) {
+             return s.deleteKey(RegRoot::ClassesRoot, "worldedit.w3x\\shell\\fullscreen\\command") &&
+                    s.deleteKey(RegRoot::ClassesRoot, "WorldEdit.w3x\\shell\\fullscreen") &&
+                    s.keyExists(RegRoot::ClassesRoot, "WorldEdit.w3x\\shell");
+         },
+         Header + key("WorldEdit.w3x\\shell")},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("r.reg", c.file);
+        EXPECT_EQ(failingChildren(1, [&](int) {
+                      // 256 MB and 30 s beyond what the child has, so a cost that outgrows the file fails
+                      // instead of taking the machine; the sanitizers map terabytes up front.
+                      std::ifstream status("/proc/self/status");
+                      rlim_t kb = 0;
+                      for (string line; std::getline(status, line);)
+                          if (line.starts_with("VmData:")) kb = std::stoull(line.substr(7));
+                      const rlimit limit{(kb + 256 * 1024) * 1024, (kb + 256 * 1024) * 1024};
+                      alarm(30);
+                      if (kb == 0 || setrlimit(RLIMIT_DATA, &limit) != 0) return false;
+                      RegistryStore store(dir.file("r.reg"));
+                      RegistryStore::Batch batch(store);
+                      return c.change(store);
+                  }),
+                  0)
+            << c.written.substr(0, 200);
+        EXPECT_EQ(dir.read("r.reg"), c.written);
+    }
 }
