@@ -112,7 +112,7 @@ struct Launch {
     std::vector<char*> argv;
     std::string program;
     std::string folder;  // empty: keep ours
-    int output = -1;     // a waited program's standard output and error; /dev/null when not set
+    int output = -1;     // a captured program's standard output and error; /dev/null when not set
     pid_t parent = ::getpid();
 
     Launch(std::string programPath, std::vector<std::string> args, std::string workingFolder)
@@ -164,9 +164,11 @@ void nullOnto(int flags, std::initializer_list<int> targets) {
     if (devNull > STDERR_FILENO) ::close(devNull);
 }
 
-// A program we wait for reads nothing of ours, writes nothing into our output, and leads a group
-// of its own that ends with us. The death signal covers even a kill we cannot catch; a parent
-// that died before the child asked for it is gone already, and so the child goes too.
+// No started program reads anything of ours or writes into our output: a caller reading our
+// output gets its end when we end, not when the game does, and a caller that has gone cannot
+// kill the game with its first write. A program we wait for also leads a group of its own that
+// ends with us. The death signal covers even a kill we cannot catch; a parent that died before
+// the child asked for it is gone already, and so the child goes too.
 [[noreturn]] void becomeProgram(const Launch& launch, int pipeFd, bool detached) {
     resetSignals();
     if (!detached) {
@@ -175,10 +177,10 @@ void nullOnto(int flags, std::initializer_list<int> targets) {
         ::setpgid(0, 0);
     }
     nullOnto(O_RDONLY, {STDIN_FILENO});
-    if (!detached && launch.output >= 0) {
+    if (launch.output >= 0) {
         ::dup2(launch.output, STDOUT_FILENO);
         ::dup2(launch.output, STDERR_FILENO);
-    } else if (!detached) {
+    } else {
         nullOnto(O_WRONLY, {STDOUT_FILENO, STDERR_FILENO});
     }
     if (!launch.folder.empty() && ::chdir(launch.folder.c_str()) != 0) reportAndExit(pipeFd, Stage::ChangeFolder, errno);

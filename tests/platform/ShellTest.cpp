@@ -211,7 +211,7 @@ TEST_F(ShellTest, StartedProgramsGetNoneOfOurDescriptors) {
 
     EXPECT_EQ(tmp.read("waited"), "clean /dev/null /dev/null /dev/null\n");
     ASSERT_TRUE(tmp.exists("detached"));
-    EXPECT_EQ(tmp.read("detached").substr(0, 16), "clean /dev/null ");
+    EXPECT_EQ(tmp.read("detached"), "clean /dev/null /dev/null /dev/null\n");
 }
 
 TEST_F(ShellTest, RunAndWaitReturnsTheExitCode) {
