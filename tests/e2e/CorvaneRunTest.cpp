@@ -96,15 +96,14 @@ TEST(CorvaneRun, CommandStartsTheStoredProgramInItsFolder) {
     EXPECT_EQ(pack.lastStderr, "Tool.exe is a Windows program; install wine to start it.\n");
 }
 
-// The caller reads the run's output through a pipe, as out=$(Corvane --command=0 2>&1) does: it
-// ends with the run, though the program goes on; then the caller has gone, and the program's
-// writes do not end it.
+// The caller reads the output as out=$(Corvane --command=0 2>&1) does: it ends with the run, though
+// the program goes on; then the caller has gone, and the program's writes do not end it.
 TEST(CorvaneRun, StartedProgramHoldsNoneOfTheRunsStreams) {
     Pack pack;
     pack.forceGame();
     writeRecordingProgram(pack.root.file("recorder"), pack.root.file("tool.log"));
-    const std::string tool = pack.root.write("tools/chatty", "#!/bin/sh\ni=0\nwhile [ ! -e ../go ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
-                                                             "echo out; echo err >&2\nexec ../recorder written\n", true);
+    const std::string tool = pack.root.write("tools/chatty", "#!/bin/sh\nfor i in $(seq 600); do [ -e ../go ] && break; sleep 0.1; done\n"
+                                                             "echo out; echo err >&2\nexec ../recorder\n", true);
     profile::write(pack.programFolder + "/config.cfg", "CSTMENU", "MNU_PATH_0", tool);
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
@@ -118,9 +117,7 @@ TEST(CorvaneRun, StartedProgramHoldsNoneOfTheRunsStreams) {
     ::close(fds[0]);
     pack.root.write("go", "");
 
-    auto runs = waitForRecordedRuns(pack.root.file("tool.log"), 1);
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].args, std::vector<std::string>{"written"});
+    EXPECT_EQ(waitForRecordedRuns(pack.root.file("tool.log"), 1).size(), 1u);
 }
 
 }  // namespace

@@ -217,8 +217,7 @@ TEST_F(ShellTest, WhatWineCannotRunIsSaidAndNotStarted) {
         const Case& c = cases[i];
         SCOPED_TRACE(i);
         writeFile(at(i) + "/opt/bin/wine", c.wine, c.runnable);
-        fs::create_directories(at(i) + "/bin");
-        fs::create_symlink("../opt/bin/wine", at(i) + "/bin/wine");
+        fs::create_directory_symlink("opt/bin", at(i) + "/bin");
         for (const std::string& entry : c.libraries)
             entry.ends_with('/') ? (void)fs::create_directories(at(i) + "/opt/" + entry)
                                  : writeFile(at(i) + "/opt/" + entry, "");
