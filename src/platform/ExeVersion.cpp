@@ -12,6 +12,8 @@
 namespace {
 
 constexpr std::size_t MaxImageBytes = std::size_t(64) << 20;
+// Linkers put the PE header within the first few hundred bytes; a start reads no more than this.
+constexpr std::size_t MaxHeaderBytes = std::size_t(64) << 10;
 constexpr std::uint32_t VersionResourceType = 16;
 constexpr std::uint32_t FixedFileInfoSignature = 0xFEEF04BD;
 constexpr std::size_t FixedFileInfoSize = 52;
@@ -54,12 +56,24 @@ class Image {
 public:
     explicit Image(std::string_view data) : bytes_(data) {}
 
-    // Reads the headers; false when they are not those of a PE32 or PE32+ image.
-    bool load() {
+    // Finds the file header, which names the machine; false when there is none.
+    bool loadFileHeader() {
         if (!bytes_.has(0, 0x40) || bytes_.u16(0) != 0x5A4D) return false;  // "MZ"
         auto peOffset = bytes_.u32(0x3C);
         if (!peOffset || bytes_.u32(*peOffset) != 0x00004550) return false;  // "PE\0\0"
-        std::uint64_t coff = std::uint64_t(*peOffset) + 4;
+        coff_ = std::uint64_t(*peOffset) + 4;
+        auto machine = bytes_.u16(coff_);
+        if (!machine) return false;
+        machine_ = *machine;
+        return true;
+    }
+
+    std::uint16_t machine() const { return machine_; }
+
+    // Reads the headers; false when they are not those of a PE32 or PE32+ image.
+    bool load() {
+        if (!loadFileHeader()) return false;
+        const std::uint64_t coff = coff_;
         auto sectionCount = bytes_.u16(coff + 2);
         auto optionalSize = bytes_.u16(coff + 16);
         if (!sectionCount || !optionalSize) return false;
@@ -150,6 +164,8 @@ private:
     }
 
     Bytes bytes_;
+    std::uint64_t coff_ = 0;
+    std::uint16_t machine_ = 0;
     std::vector<Section> sections_;
     std::uint32_t resourceRva_ = 0;
     std::uint32_t resourceSize_ = 0;
@@ -212,4 +228,15 @@ bool isWindowsExecutable(const std::string& path, int* openError) {
     bool read = readRest(fd, magic, 2);
     ::close(fd);
     return read && magic == "MZ";
+}
+
+std::uint16_t windowsMachineOfFile(const std::string& path) {
+    ReadResult result;
+    int fd = openRegularFile(path, result);
+    if (fd < 0) return 0;
+    std::string head;
+    bool read = readRest(fd, head, MaxHeaderBytes);
+    ::close(fd);
+    Image image(head);
+    return read && image.loadFileHeader() ? image.machine() : 0;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,3 +13,7 @@ std::string exeVersionOfFile(const std::string& path);
 // Whether the file begins as Windows executables do ("MZ"). Only a regular file is looked at;
 // when it cannot be read, openError (if given) receives errno, else 0.
 bool isWindowsExecutable(const std::string& path, int* openError = nullptr);
+
+// The machine a Windows executable's PE header names (0x14C for x86, 0x8664 for x64); 0 when
+// the file has no PE header within its first 64 KiB, or cannot be read.
+std::uint16_t windowsMachineOfFile(const std::string& path);

@@ -25,6 +25,7 @@
 #include "platform/ExeVersion.h"
 #include "platform/Paths.h"
 #include "platform/RuntimeFailure.h"
+#include "platform/Wine.h"
 
 #ifndef CLOSE_RANGE_CLOEXEC
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
@@ -79,8 +80,14 @@ std::string within(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-// Search-path lookup with the exact name, as the system's own exec would do it.
-std::string findOnPath(const std::string& name) {
+std::vector<std::string> withProgramFirst(const std::string& program, std::vector<std::string> args) {
+    args.insert(args.begin(), program);
+    return args;
+}
+
+// Search-path lookup with the exact name, as the system's own exec would do it. A file of that
+// name without the right to run it is passed over, as exec does, and kept in `passedOver`.
+std::string findOnPath(const std::string& name, std::string* passedOver = nullptr) {
     const char* variable = std::getenv("PATH");
     std::string list = variable ? variable : "/usr/local/bin:/usr/bin:/bin";
     std::size_t start = 0;
@@ -91,6 +98,7 @@ std::string findOnPath(const std::string& name) {
         if (!folder.empty()) {
             std::string candidate = folder + "/" + name;
             if (isExecutableFile(candidate)) return absolute(candidate);
+            if (passedOver && passedOver->empty() && isRegularFile(candidate)) *passedOver = absolute(candidate);
         }
         start = end + 1;
     }
@@ -112,7 +120,7 @@ struct Launch {
     std::vector<char*> argv;
     std::string program;
     std::string folder;  // empty: keep ours
-    int output = -1;     // a waited program's standard output and error; /dev/null when not set
+    int output = -1;     // a captured program's standard output and error; /dev/null when not set
     pid_t parent = ::getpid();
 
     Launch(std::string programPath, std::vector<std::string> args, std::string workingFolder)
@@ -164,9 +172,11 @@ void nullOnto(int flags, std::initializer_list<int> targets) {
     if (devNull > STDERR_FILENO) ::close(devNull);
 }
 
-// A program we wait for reads nothing of ours, writes nothing into our output, and leads a group
-// of its own that ends with us. The death signal covers even a kill we cannot catch; a parent
-// that died before the child asked for it is gone already, and so the child goes too.
+// No started program reads anything of ours or writes into our output: a caller reading our
+// output gets its end when we end, not when the game does, and a caller that has gone cannot
+// kill the game with its first write. A program we wait for also leads a group of its own that
+// ends with us. The death signal covers even a kill we cannot catch; a parent that died before
+// the child asked for it is gone already, and so the child goes too.
 [[noreturn]] void becomeProgram(const Launch& launch, int pipeFd, bool detached) {
     resetSignals();
     if (!detached) {
@@ -175,10 +185,10 @@ void nullOnto(int flags, std::initializer_list<int> targets) {
         ::setpgid(0, 0);
     }
     nullOnto(O_RDONLY, {STDIN_FILENO});
-    if (!detached && launch.output >= 0) {
+    if (launch.output >= 0) {
         ::dup2(launch.output, STDOUT_FILENO);
         ::dup2(launch.output, STDERR_FILENO);
-    } else if (!detached) {
+    } else {
         nullOnto(O_WRONLY, {STDOUT_FILENO, STDERR_FILENO});
     }
     if (!launch.folder.empty() && ::chdir(launch.folder.c_str()) != 0) reportAndExit(pipeFd, Stage::ChangeFolder, errno);
@@ -333,21 +343,50 @@ struct Attempt {
     std::string why;
 };
 
-std::string whyNotStarted(const std::string& name, const StartFailure& failure, const std::string& folder) {
+// Why exec refused a program that was found.
+std::string execRefusal(const std::string& program, int error) {
+    if (error == EACCES || error == EPERM) return "permission denied";
+    if (error == ENOEXEC) return "it is not a program this system can run";
+    // The file is there, so what is missing is what its first line names (or a binary's loader).
+    if (error == ENOENT && isRegularFile(program)) return "its interpreter was not found";
+    return std::strerror(error);
+}
+
+std::string whyNotStarted(const std::string& name, const std::string& program, const StartFailure& failure,
+                          const std::string& folder) {
     const bool denied = failure.error == EACCES || failure.error == EPERM;
     if (failure.stage == Stage::ChangeFolder)
         return name + " cannot be started in " + folder + (denied ? ": permission denied." : ": that folder does not exist.");
     if (failure.stage == Stage::Exec && failure.error == ENOEXEC) return name + " is not a program this system can run.";
-    if (denied) return name + " cannot be started: permission denied.";
-    return name + " cannot be started: " + std::strerror(failure.error) + ".";
+    return name + " cannot be started: " + execRefusal(program, failure.error) + ".";
 }
 
+// The file named `name` is started by `program`; when that is a runner of the file's (wine),
+// it is the one named when it cannot be run, not the file.
 Attempt startDetached(const std::string& program, std::vector<std::string> arguments, const std::string& folder,
-                      const std::string& name) {
+                      const std::string& name, const std::string& runner = {}) {
     const StartFailure failure = start(Launch(program, std::move(arguments), folder), true).failure;
     const int result = shellResultOf(failure);
     if (result > 32) return {result, {}};
-    return {result, whyNotStarted(name, failure, folder)};
+    if (!runner.empty() && failure.stage == Stage::Exec)
+        return {result, name + " cannot be started: " + runner + " (" + program + ") cannot be run: " +
+                            execRefusal(program, failure.error) + "."};
+    return {result, whyNotStarted(name, program, failure, folder)};
+}
+
+// What wine would refuse is said before it starts: once started, it tells no one.
+Attempt startThroughWine(const std::string& program, const std::string& parameters, const std::string& folder,
+                         const std::string& name) {
+    std::string passedOver;
+    const std::string wine = findOnPath("wine", &passedOver);
+    if (wine.empty() && !passedOver.empty())
+        return {Shell::ErrorAccessDenied,
+                name + " cannot be started: wine (" + passedOver + ") cannot be run: permission denied."};
+    if (wine.empty()) return {Shell::ErrorNoAssociation, name + " is a Windows program; install wine to start it."};
+    if (std::string why = missingWineSide(wine, program, name); !why.empty()) return {ErrorBadFormat, why};
+    if (std::string why = refusedWinePrefix(name); !why.empty()) return {Shell::ErrorAccessDenied, why};
+    return startDetached(wine, withProgramFirst(wine, withProgramFirst(program, splitWindowsCommandLine(parameters))),
+                         folder, name, "wine");
 }
 
 // Documents, folders and web addresses go to the desktop's opener.
@@ -406,11 +445,6 @@ Located locate(const std::string& file, const std::string& folder, bool foldersT
     return result;
 }
 
-std::vector<std::string> withProgramFirst(const std::string& program, std::vector<std::string> args) {
-    args.insert(args.begin(), program);
-    return args;
-}
-
 // The shell's open, with what it says when it cannot.
 Attempt openFile(const std::string& file, const std::string& parameters, const std::string& directory) {
     if (isWebAddress(file)) return openWithDesktop(file, std::string(), file);
@@ -428,12 +462,7 @@ Attempt openFile(const std::string& file, const std::string& parameters, const s
     const std::string name = paths::nativeFileNameOf(target.path);
     if (isDirectory(target.path)) return openWithDesktop(target.path, folder, "The folder " + target.path);
     int openError = 0;
-    if (isWindowsExecutable(target.path, &openError)) {
-        std::string wine = findOnPath("wine");
-        if (wine.empty()) return {Shell::ErrorNoAssociation, name + " is a Windows program; install wine to start it."};
-        return startDetached(wine, withProgramFirst(wine, withProgramFirst(target.path, splitWindowsCommandLine(parameters))),
-                             folder, name);
-    }
+    if (isWindowsExecutable(target.path, &openError)) return startThroughWine(target.path, parameters, folder, name);
     if (::access(target.path.c_str(), X_OK) == 0)
         return startDetached(target.path, withProgramFirst(target.path, splitWindowsCommandLine(parameters)), folder, name);
     if (openError == EACCES || openError == EPERM) return {Shell::ErrorAccessDenied, name + " cannot be opened: permission denied."};

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +94,30 @@ TEST(CorvaneRun, CommandStartsTheStoredProgramInItsFolder) {
     pack.path = pack.root.file("bin");
     ASSERT_EQ(pack.run({"--command=3"}, false), 0);
     EXPECT_EQ(pack.lastStderr, "Tool.exe is a Windows program; install wine to start it.\n");
+}
+
+// The caller reads the output as out=$(Corvane --command=0 2>&1) does: it ends with the run, though
+// the program goes on; then the caller has gone, and the program's writes do not end it.
+TEST(CorvaneRun, StartedProgramHoldsNoneOfTheRunsStreams) {
+    Pack pack;
+    pack.forceGame();
+    writeRecordingProgram(pack.root.file("recorder"), pack.root.file("tool.log"));
+    const std::string tool = pack.root.write("tools/chatty", "#!/bin/sh\nfor i in $(seq 600); do [ -e ../go ] && break; sleep 0.1; done\n"
+                                                             "echo out; echo err >&2\nexec ../recorder\n", true);
+    profile::write(pack.programFolder + "/config.cfg", "CSTMENU", "MNU_PATH_0", tool);
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    pack.output = fds[1];
+
+    EXPECT_EQ(pack.run({"--command=0"}, false), 0);
+    ::close(fds[1]);
+    struct pollfd output = {fds[0], POLLIN, 0};
+    char byte;
+    EXPECT_TRUE(::poll(&output, 1, 20000) == 1 && ::read(fds[0], &byte, 1) == 0) << "the output outlived the run";
+    ::close(fds[0]);
+    pack.root.write("go", "");
+
+    EXPECT_EQ(waitForRecordedRuns(pack.root.file("tool.log"), 1).size(), 1u);
 }
 
 }  // namespace

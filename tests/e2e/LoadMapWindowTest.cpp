@@ -7,13 +7,16 @@
 
 namespace {
 
-// The game is a Windows program and there is no wine: after the countdown the box says so over
-// the countdown window, which then hides as it always does, and the run ends.
+// The game is a 32-bit Windows program and wine has only its 64-bit side, as Debian's wine alone
+// installs it: after the countdown the box says so over the countdown window, which then hides
+// as it always does, and the run ends; wine never runs.
 TEST(LoadMapWindow, AGameThatCannotStartIsSaidAfterTheCountdown) {
     XSession x{XSession::Options{.windowManager = true}};
     Pack pack;
     pack.forceGame();
     writePeExecutable(pack.game + "/War3.exe", {});
+    writeRecordingProgram(pack.root.file("bin/wine"), pack.root.file("wine.log"));
+    pack.root.write("lib/x86_64-linux-gnu/wine/x86_64-windows/ntdll.dll", "");
     const std::string map = pack.root.write("maps/Arena.w3x", "map bytes");
     XSession::Program corvane = x.start({pack.exe, "--loadmap=" + map, "--arguments=-window"},
                                         {{"XDG_CONFIG_HOME", pack.root.file("config")}, {"PATH", pack.root.file("bin")}});
@@ -23,12 +26,13 @@ TEST(LoadMapWindow, AGameThatCannotStartIsSaidAfterTheCountdown) {
     ASSERT_TRUE(box);
     EXPECT_EQ(x.transientFor(*box), loading);
     EXPECT_EQ(readFile(pack.game + "/Maps/Test/testmap_2.0.w3x"), "map bytes");
-    if (const char* shots = getenv("CORVANE_SCREENSHOTS")) x.screenshot(std::string(shots) + "/loadmap-no-wine.png");
+    if (const char* shots = getenv("CORVANE_SCREENSHOTS")) x.screenshot(std::string(shots) + "/loadmap-no-wine32.png");
     ASSERT_TRUE(x.activate(*box));
     x.key("Return");
     EXPECT_TRUE(x.waitForWindowGone(*loading));
     EXPECT_EQ(corvane.wait(20000), 0);
     EXPECT_EQ(waitForRecordedRuns(pack.openLog, 1).size(), 1u);
+    EXPECT_TRUE(readRecordedRuns(pack.root.file("wine.log")).empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/RuntimeFailure.h"
 #include "platform/Shell.h"
+#include "support/core/PeBuilder.h"
 #include "support/core/Processes.h"
 #include "support/core/StandIns.h"
 #include "support/core/TempDir.h"
@@ -32,6 +33,7 @@ protected:
     }
     void TearDown() override {
         ::setenv("PATH", savedPath.c_str(), 1);
+        ::unsetenv("WINEPREFIX");
         fs::current_path(savedCwd);
     }
 
@@ -178,6 +180,59 @@ TEST_F(ShellTest, WhatCannotBeStartedIsSaidOnce) {
     }
 }
 
+// What wine would refuse is said before the start, and nothing starts: the side of wine the
+// program needs (told by the Windows libraries below wine's installation, found through its
+// link), the prefix wine would use, and wine itself. A layout that tells nothing starts.
+TEST_F(ShellTest, WhatWineCannotRunIsSaidAndNotStarted) {
+    // A folder of another user's: made so when we may, else the root folder.
+    const std::string foreign = ::getuid() == 0 ? tmp.mkdir("foreign") : "/";
+    ASSERT_TRUE(::getuid() != 0 || ::chown(foreign.c_str(), 65534, 65534) == 0);
+    auto at = [&](int i) { return root + "/" + std::to_string(i); };
+    // Debian's 64-bit wine: an empty folder for the 32-bit side; its package wine32 puts that elsewhere.
+    const std::string sides[] = {"lib/x86_64-linux-gnu/wine/x86_64-windows/ntdll.dll",
+                                 "lib/x86_64-linux-gnu/wine/i386-windows/", "lib/i386-linux-gnu/wine/i386-windows/ntdll.dll"};
+    const std::string cannot = "War3.exe cannot be started: ";
+    const std::string recorder = "#!/bin/sh\nexec \"" + root + "/rec\" \"$@\"\n";
+    writeRecordingProgram(root + "/rec", root + "/wine.log");
+    std::vector<std::string> said;
+    shell.sayCannotStart = [&](const std::string&, const std::string& message) { said.push_back(message); };
+    struct Case {
+        bool pe32plus;
+        std::vector<std::string> libraries;  // files, or folders when ending in "/", below the installation
+        std::string wine, prefix, message;   // when no message, wine runs
+        bool runnable = true;
+    } cases[] = {
+        {false, {sides[0], sides[1]}, recorder, "", "War3.exe is a 32-bit Windows program; install wine32 to start it."},
+        {false, {sides[0], sides[1], sides[2]}, recorder, "", ""},
+        {true, {"lib/wine/i386-windows/ntdll.dll"}, recorder, "",
+         "War3.exe is a 64-bit Windows program; install wine64 to start it."},
+        {true, {"lib/wine/x86_64-windows/"}, recorder, "", ""},
+        {false, {sides[0], sides[2]}, recorder, foreign, cannot + "the wine prefix " + foreign + " belongs to another user."},
+        {false, {}, recorder, root + "/rec", cannot + "the wine prefix " + root + "/rec is not a folder."},
+        {false, {}, "#!/no/such/interpreter\n", "",
+         cannot + "wine (" + at(6) + "/bin/wine) cannot be run: its interpreter was not found."},
+        {false, {}, recorder, "", cannot + "wine (" + at(7) + "/bin/wine) cannot be run: permission denied.", false},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        writeFile(at(i) + "/opt/bin/wine", c.wine, c.runnable);
+        fs::create_directory_symlink("opt/bin", at(i) + "/bin");
+        for (const std::string& entry : c.libraries)
+            entry.ends_with('/') ? (void)fs::create_directories(at(i) + "/opt/" + entry)
+                                 : writeFile(at(i) + "/opt/" + entry, "");
+        writePeExecutable(at(i) + "/War3.exe", {}, c.pe32plus);
+        ::setenv("PATH", (at(i) + "/bin:" + savedPath).c_str(), 1);
+        ::setenv("WINEPREFIX", (c.prefix.empty() ? at(i) + "/prefix" : c.prefix).c_str(), 1);
+        fs::remove(root + "/wine.log");
+        said.clear();
+
+        EXPECT_EQ(shell.execute("open", at(i) + "/War3.exe", "", "", 1) > 32, c.message.empty());
+        EXPECT_EQ(said, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        EXPECT_EQ(runsOf("wine.log", c.message.empty() ? 1 : 0).size(), c.message.empty() ? 1u : 0u);
+    }
+}
+
 TEST_F(ShellTest, DetachedProgramOutlivesTheCallAndIsNoChildOfOurs) {
     std::string late = recorder("bin/late-recorder", "late.log");
     tmp.write("slow", "#!/bin/sh\nsleep 1\nexec \"" + late + "\" \"$@\"\n", true);
@@ -211,7 +266,7 @@ TEST_F(ShellTest, StartedProgramsGetNoneOfOurDescriptors) {
 
     EXPECT_EQ(tmp.read("waited"), "clean /dev/null /dev/null /dev/null\n");
     ASSERT_TRUE(tmp.exists("detached"));
-    EXPECT_EQ(tmp.read("detached").substr(0, 16), "clean /dev/null ");
+    EXPECT_EQ(tmp.read("detached"), "clean /dev/null /dev/null /dev/null\n");
 }
 
 TEST_F(ShellTest, RunAndWaitReturnsTheExitCode) {

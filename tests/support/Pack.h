@@ -28,4 +28,5 @@ struct Pack {
     std::string lastStderr;
     std::string display;  // DISPLAY for the runs, when given
     std::string path;     // PATH for the runs; when empty, the pack's bin folder before the test's own
+    int output = -1;      // when set, the runs' standard output and error go there, not to lastStderr
 };
