@@ -180,13 +180,19 @@ void FrmPatcher::BtnApply_Click() {
     BtnApply->setEnabled(false);
 
     if (ss(BtnApply->text()) == DownloadCaption) {
-        LblErrStatus->setText(qs("Downloading... please wait."));
-        // The download blocks the window: let the text be painted first.
-        QCoreApplication::processEvents();
-        const Downloader::Result result =
-            app_.downloader->download(WebAddress(app_, "/WC3Patches/" + archive), patchesFolder() + "/" + archive);
-        LblErrStatus->setText(qs(result.ok ? archive + " has been downloaded."
-                                           : "Download of " + archive + " failed: " + result.reason + "."));
+        // Another window's download or extraction of this very archive must not be written over.
+        const patch::Claim claim(app_.programFolder, patch::Claim::Work::Download);
+        if (!claim.refusal().empty()) {
+            LblErrStatus->setText(qs(claim.refusal()));
+        } else {
+            LblErrStatus->setText(qs("Downloading... please wait."));
+            // The download blocks the window: let the text be painted first.
+            QCoreApplication::processEvents();
+            const Downloader::Result result =
+                app_.downloader->download(WebAddress(app_, "/WC3Patches/" + archive), patchesFolder() + "/" + archive);
+            LblErrStatus->setText(qs(result.ok ? archive + " has been downloaded."
+                                               : "Download of " + archive + " failed: " + result.reason + "."));
+        }
     } else {
         LblErrStatus->setText(qs("Patching Warcraft III with " + ss(VersionList->currentItem()->text())));
         LblErrStatus->setText(qs(ExtractAndInstallPatch(patchesFolder() + "/" + archive, shared_.WC3Path)));
@@ -237,6 +243,12 @@ std::string FrmPatcher::ExtractAndInstallPatch(const std::string& archivePath, c
         return "No Compressed file found...";
     // Without a game folder the files would land at the root of the file system.
     if (wc3Path.empty()) return "No Warcraft III folder is known: nothing was installed.";
+
+    // Temp is shared by every run of this program folder, the game folder by every patcher: one
+    // extraction and installation at a time, from before Temp is cleared until the game folder
+    // is whole again.
+    const patch::Claim claim(app_.programFolder, patch::Claim::Work::Apply, wc3Path);
+    if (!claim.refusal().empty()) return claim.refusal();
 
     // Whatever an earlier run left in Temp would be installed along with this archive.
     const std::string temp = paths::join(app_.programFolder, "\\Temp");

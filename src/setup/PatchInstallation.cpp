@@ -84,18 +84,45 @@ private:
     std::unordered_map<std::string, std::string> folded_;
 };
 
-// Held while an installation runs, so that a patcher loading meanwhile leaves its folder alone;
-// the system drops it with a killed process. A file system without such locks stops nothing.
-int lockFolder(const std::string& folder, bool* busy) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// An exclusive lock taken without waiting; the system drops it with a killed process. -1 with
+// busy set when another holds it, -1 alone when it cannot be had at all: a file system without
+// such locks stops nothing. Not inherited by 7-Zip, so it never outlives the run that took it.
+int tryLock(const std::string& path, int flags, bool* busy) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        *busy = errno == EWOULDBLOCK;
         ::close(fd);
-        *busy = true;
         return -1;
     }
     return fd;
 }
+
+// A set-aside folder is held while its installation runs, so that a patcher loading meanwhile
+// leaves it alone.
+int lockFolder(const std::string& folder, bool* busy) {
+    return tryLock(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, busy);
+}
+
+// The game folder is locked itself: it is never replaced, and a link to it locks the same folder.
+int lockGame(const std::string& game, bool* busy) { return tryLock(game, O_RDONLY | O_DIRECTORY, busy); }
+
+// Closing the descriptor drops its lock.
+struct Claimed {
+    int fd;
+    explicit Claimed(int fd) : fd(fd) {}
+    ~Claimed() {
+        if (fd >= 0) ::close(fd);
+    }
+    Claimed(const Claimed&) = delete;
+    Claimed& operator=(const Claimed&) = delete;
+};
+
+const std::string ProgramLockName = "Patcher.lock";
+// The program folder's lock file holds the work of the run that holds it, for the refusal's text.
+const std::string DownloadWork = "download";
+const std::string Applying = "A patch is being applied in another patcher window";
+const std::string Refused = "; nothing was changed. Try again when it has finished.";
 
 // Manifest names are written with control characters and "%" as "%XX", one name a line.
 bool escapes(unsigned char c) { return c < 0x20 || c == 0x7f || c == '%'; }
@@ -322,6 +349,37 @@ void Installation::finish() { removeKept(folder_, destinations_); }
 
 bool Installation::rollBack() { return folder_.empty() || undo(game_, folder_, destinations_).empty(); }
 
+Claim::Claim(const std::string& programFolder, Work work, const std::string& wc3Path) {
+    bool busy = false;
+    if (work == Work::Apply) game_ = lockGame(paths::resolve(wc3Path), &busy);
+    if (busy) {
+        refusal_ = Applying + Refused;
+        return;
+    }
+    const std::string lockFile = programFolder + "/" + ProgramLockName;
+    program_ = tryLock(lockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, &busy);
+    // A lock file this user may not write (another user's run made it) still locks.
+    if (program_ < 0 && !busy && errno == EACCES)
+        program_ = tryLock(lockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, &busy);
+    if (program_ >= 0 && ::ftruncate(program_, 0) == 0) {
+        const std::string text = work == Work::Download ? DownloadWork : "apply";
+        const ssize_t written = ::pwrite(program_, text.data(), text.size(), 0);
+        (void)written;  // only the wording of another run's refusal depends on it
+    }
+    if (!busy) return;
+    std::string held;
+    try {
+        held = fso::ReadAll(lockFile);
+    } catch (const RuntimeFailure&) {
+    }
+    refusal_ = (held == DownloadWork ? "A patch is being downloaded in another patcher window" : Applying) + Refused;
+}
+
+Claim::~Claim() {
+    if (program_ >= 0) ::close(program_);
+    if (game_ >= 0) ::close(game_);
+}
+
 std::string installFiles(const std::string& temp, const std::string& wc3Path, Clock& clock) {
     std::optional<Installation> installation;
     try {
@@ -350,6 +408,10 @@ std::string installFiles(const std::string& temp, const std::string& wc3Path, Cl
 std::string recoverInterrupted(const std::string& wc3Path) {
     if (wc3Path.empty()) return {};
     const std::string game = paths::resolve(wc3Path);
+    // A running installation's set-aside folder may not be locked yet, nor even hold its manifest.
+    bool busy = false;
+    const Claimed held(lockGame(game, &busy));
+    if (busy) return Applying + ".";
     std::vector<std::string> names;
     try {
         names = namesIn(game);

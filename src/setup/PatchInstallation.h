@@ -69,6 +69,28 @@ private:
     std::vector<Destination> destinations_;
 };
 
+// What a patcher holds while it changes anything, so that two never interleave: for an apply
+// the game folder's lock (on the folder itself), then for an apply or a download the program
+// folder's ("Patcher.lock" beside Patches and Temp, outside anything that is installed). Both
+// are taken in that order and without waiting, and held until the object goes; the system drops
+// them with a killed run. When another run holds one, the claim is refused and nothing changes.
+class Claim {
+public:
+    enum class Work { Download, Apply };
+    Claim(const std::string& programFolder, Work work, const std::string& wc3Path = "");
+    ~Claim();
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+
+    // Empty when the claim is held, else the text for the status line.
+    const std::string& refusal() const { return refusal_; }
+
+private:
+    int game_ = -1;
+    int program_ = -1;
+    std::string refusal_;
+};
+
 // Installs the regular files at the top of temp over the game folder: all of them, or, when one
 // fails, none (the game folder is put back). Waits one second once all are in, then deletes
 // temp. Returns the failure text, empty on success.
@@ -76,7 +98,8 @@ std::string installFiles(const std::string& temp, const std::string& wc3Path, Cl
 
 // Undoes every installation that was killed part-way in the game folder, finishes the clean-up
 // of those that had completed, and leaves alone set-aside folders it cannot read a manifest
-// from. Returns the text for the status line, empty when there was nothing to tell.
+// from; while another patcher is applying a patch it touches nothing. Returns the text for the
+// status line, empty when there was nothing to tell.
 std::string recoverInterrupted(const std::string& wc3Path);
 
 }  // namespace patch

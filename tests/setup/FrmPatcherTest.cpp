@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QListWidget>
@@ -18,6 +20,7 @@
 #include "support/core/HttpServer.h"
 #include "support/core/PeBuilder.h"
 #include "support/core/StandIns.h"
+#include "support/core/XSession.h"
 #include "ui/Guard.h"
 #include "ui/Text.h"
 
@@ -291,6 +294,75 @@ TEST(FrmPatcher, LoadFirstUndoesAKilledInstallation) {
     EXPECT_EQ(after.erase(older), 1u);
     EXPECT_EQ(after.erase(older + "/0"), 1u);
     EXPECT_EQ(after, before);
+}
+
+// Loads the patcher in a process of its own, as another start of the program, and presses the
+// button on the archive's row; its status line lands in the file.
+pid_t pressElsewhere(Patcher& p, const std::string& said) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    p.open();
+    p.press();
+    writeFile(said, p.status());
+    _exit(0);
+}
+
+TEST(FrmPatcher, ASecondPatcherChangesNothingWhileTheFirstIsAtWork) {
+    struct Case {
+        const char* what;
+        bool download;          // the first is held in its download, else in its 7-Zip once Temp is full
+        bool ownProgramFolder;  // the second runs from another program folder on the same game folder
+    };
+    for (const Case& c : {Case{"one program folder", false, false}, Case{"two program folders", false, true},
+                          Case{"one archive downloaded twice", true, false}}) {
+        SCOPED_TRACE(c.what);
+        Patcher first, other;
+        Patcher& second = c.ownProgramFolder ? other : first;
+        TempDir said;
+        other.t.shared.WC3Path = first.game;
+        for (const std::string name : {"a.mpq", "b.mpq"}) {
+            first.t.root.write("stage/" + name, "new " + name);
+            first.t.root.write("game/" + name, "old");
+        }
+        writePeExecutable(first.t.root.file("stage/war3.exe"), Patched);
+        const std::string served =
+            buildZip(first.t.root.mkdir("site/WC3Patches") + "/" + Archive, first.t.root.file("stage"));
+        HttpServer server(first.t.root.file("site"));
+        const std::string hold = first.t.root.write("hold", ""), release = first.t.root.file("site/release");
+        writeFile(first.t.programFolder + "/7za.exe",
+                  "#!/bin/sh\n7za \"$@\" >/dev/null || exit $?\nif mv " + hold + " " + hold + ".taken; then : >" +
+                      hold + ".started; until [ -e " + release + " ]; do sleep 0.05; done; fi\n",
+                  true);
+        other.t.install7za();
+        for (Patcher* p : {&first, &other})
+            if (!c.download) writeFile(p->patches() + "/" + Archive, readFile(served));
+
+        first.t.app.webSite = server.base() + "/held";
+        const pid_t one = pressElsewhere(first, said.file("first"));
+        const std::string part = first.patches() + "/" + Archive + ".part";
+        EXPECT_TRUE(eventually([&] {
+            return c.download ? fs::exists(part) && fs::file_size(part) == fs::file_size(served) / 2
+                              : fs::exists(hold + ".started");
+        }));
+        second.t.app.webSite = server.base();
+        const auto before = std::make_pair(snapshot(first.t.root.path()), snapshot(other.t.root.path()));
+        ::waitpid(pressElsewhere(second, said.file("second")), nullptr, 0);
+        EXPECT_EQ(readFile(said.file("second")),
+                  std::string("A patch is being ") + (c.download ? "downloaded" : "applied") +
+                      " in another patcher window; nothing was changed. Try again when it has finished.");
+        EXPECT_EQ(std::make_pair(snapshot(first.t.root.path()), snapshot(other.t.root.path())), before);
+
+        writeFile(release, "");
+        ::waitpid(one, nullptr, 0);
+        EXPECT_EQ(readFile(said.file("first")),
+                  c.download ? Archive + " has been downloaded."
+                             : "'Version 1.24a' has been successfully extracted and moved to '" + first.game + "'");
+        EXPECT_EQ(readFile(first.patches() + "/" + Archive), readFile(served));
+        if (!c.download) {
+            EXPECT_EQ(snapshot(first.game), snapshot(first.t.root.file("stage")));
+        }
+        EXPECT_FALSE(fs::exists(part));
+    }
 }
 
 TEST(FrmPatcher, InstalledVersionSelectsItsRow) {

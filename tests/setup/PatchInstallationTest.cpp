@@ -231,6 +231,15 @@ TEST(PatchInstallation, RunningInstallationIsLeftAloneAndABlockedRollBackIsFinis
     EXPECT_EQ(patch::recoverInterrupted(s.game),
               "'" + folder + "' belongs to an installation still running: it was left alone.");
     EXPECT_EQ(snapshot(s.game), running);
+    {
+        // While a patcher holds the game folder, the set-aside folder it has just made is not locked yet.
+        const patch::Claim claim(s.root.path(), patch::Claim::Work::Apply, s.game);
+        const std::string fresh = s.root.mkdir("game/" + std::string(patch::SetAsideFolderPrefix) + "Fresh1");
+        const auto held = snapshot(s.game);
+        EXPECT_EQ(patch::recoverInterrupted(s.game), "A patch is being applied in another patcher window.");
+        EXPECT_EQ(snapshot(s.game), held);
+        fs::remove(fresh);
+    }
 
     // A folder standing where a new file must be removed stops the roll-back; the rest goes back.
     fs::remove(s.game + "/x.mpq");

@@ -6,6 +6,7 @@
 Listens on a free port of 127.0.0.1, prints that port on one line, then serves until killed:
     GET /<path>          the file from <folder>, or 404
     GET /cut/<path>      announces the whole file, sends its first half and closes
+    GET /held/<path>     announces the whole file, sends its first half, and the rest once <folder>/release exists
     GET /redirect/<path> 302 to /<path>
     GET /trickle         announces 100000 bytes and sends one a second
     GET /endless         sends bytes as fast as it can, announcing no length, until the client goes
@@ -53,6 +54,16 @@ class Handler(BaseHTTPRequestHandler):
             target = "/" + urllib.parse.quote(path[len("/redirect/"):])
             # A body on the redirect shows whether the client mixes it into the file.
             self.reply(302, b"moved elsewhere\n", [("Location", target)])
+        elif path.startswith("/held/"):
+            data = self.load(path[len("/held/"):])
+            if data is None:
+                return self.reply(404, b"not found\n")
+            self.start_body(len(data))
+            self.wfile.write(data[: len(data) // 2])
+            self.wfile.flush()
+            while not os.path.exists(os.path.join(self.folder, "release")):
+                time.sleep(0.05)
+            self.wfile.write(data[len(data) // 2 :])
         elif path.startswith("/cut/"):
             data = self.load(path[len("/cut/"):])
             if data is None:
