@@ -12,6 +12,7 @@
 #include "platform/Display.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/RuntimeFailure.h"
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
 #include "startup/LazyWindowing.h"
@@ -57,11 +58,28 @@ int main(int argc, char** argv) {
     app.programFolder = programFolder;
     app.exeName = paths::fileNameOf(exe);
     app.webSite = CORVANE_WEB_SITE;
-    app.probeDisplay = [] {
-        std::string unanswered;
-        const bool available = display::available(&unanswered);
-        if (!unanswered.empty()) std::fprintf(stderr, "Corvane: cannot open display \"%s\"\n", unanswered.c_str());
-        return available;
+    // The platform the probe chose is the one Qt starts on (as its own "-platform" argument, which
+    // started programs do not inherit). Should the windowing library fail to load, the probe takes
+    // the display at its word and the first box or window reports the library as before.
+    app.probeDisplay = [&windowing] {
+        auto installed = [&windowing](const std::string& platform) {
+            try {
+                return windowing.get().platformInstalled(platform.c_str());
+            } catch (const RuntimeFailure&) {
+                return true;
+            }
+        };
+        const display::Choice choice = display::choose(installed);
+        if (choice.platform.empty()) {
+            for (const std::string& name : choice.unanswered)
+                std::fprintf(stderr, "Corvane: cannot open display \"%s\"\n", name.c_str());
+            return false;
+        }
+        try {
+            windowing.get().usePlatform(choice.platform.c_str());
+        } catch (const RuntimeFailure&) {
+        }
+        return true;
     };
 #ifdef CORVANE_IN_IDE
     // The development program: its command line comes from the composer window.

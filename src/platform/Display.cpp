@@ -1,22 +1,44 @@
 #include "platform/Display.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 namespace display {
 
 namespace {
+
+// A live server answers in milliseconds, a remote one within a second.
+constexpr std::chrono::milliseconds AnswerLimit{3000};
 
 std::string variable(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
 
-// Qt takes the first of a ";" list, its options after ":".
-std::string platformName(const std::string& setting) { return setting.substr(0, setting.find_first_of(";:")); }
+// The connection that answered stays open for the run, and the library mapped: an X server whose
+// last client leaves resets itself, and would refuse Qt's own connection that comes right after.
+std::atomic<void*> keptConnection{nullptr};
 
 // A real connection through the library Qt's X platform connects with; loaded only now, so a run
 // that shows nothing never maps it. Without the library Qt could not start on X either.
+// xcb_connect blocks for as long as a server that accepted stays mute (a stopped server, a
+// forwarding to a frozen client), so it runs on a thread of its own. One still blocked at the
+// limit is left so: it touches only the library and the heap, and ends with the process.
 bool xServerAnswers() {
     void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!xcb) return false;
@@ -25,22 +47,100 @@ bool xServerAnswers() {
     auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
     auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
     if (!connect || !hasError) return false;
-    // The connection stays open for the run, and the library mapped: an X server whose last
-    // client leaves resets itself, and would refuse Qt's own connection that comes right after.
-    void* connection = connect(nullptr, nullptr);  // the display DISPLAY names
-    return connection && hasError(connection) == 0;
+
+    struct Attempt {
+        std::mutex lock;
+        std::condition_variable ended;
+        std::optional<bool> answered;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    auto run = [attempt, connect, hasError] {
+        void* connection = connect(nullptr, nullptr);  // the display DISPLAY names
+        const bool answered = connection && hasError(connection) == 0;
+        if (answered) keptConnection = connection;
+        std::lock_guard<std::mutex> hold(attempt->lock);
+        attempt->answered = answered;
+        attempt->ended.notify_all();
+    };
+    try {
+        std::thread(run).detach();
+    } catch (const std::system_error&) {
+        run();  // no thread to be had: the question is still worth asking
+    }
+    std::unique_lock<std::mutex> hold(attempt->lock);
+    return attempt->ended.wait_for(hold, AnswerLimit, [&] { return attempt->answered.has_value(); }) &&
+           *attempt->answered;
+}
+
+// A Wayland client speaks first; a compositor answers wl_display.sync (object 1, request 0, new
+// callback 2) with that callback's "done" event. Qt's Wayland platform waits for such answers
+// without a limit, so this one is waited for within the limit.
+bool compositorAnswers(const std::string& name) {
+    const std::string runtime = variable("XDG_RUNTIME_DIR");
+    if (name[0] != '/' && runtime.empty()) return false;
+    const std::string path = name[0] == '/' ? name : runtime + "/" + name;
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    const std::uint32_t sync[3] = {1, 12u << 16, 2};
+    char reply[64];
+    pollfd wait{fd, POLLIN, 0};
+    const bool answered = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                          ::send(fd, sync, sizeof sync, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof sync) &&
+                          ::poll(&wait, 1, static_cast<int>(AnswerLimit.count())) == 1 &&
+                          ::recv(fd, reply, sizeof reply, 0) >= 8;
+    ::close(fd);
+    return answered;
+}
+
+std::vector<std::string> splitList(const std::string& text) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find(';', start), text.size());
+        if (end > start) parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
 }
 
 }  // namespace
 
-bool available(std::string* unanswered) {
-    const std::string platform = platformName(variable("QT_QPA_PLATFORM"));
-    if (!platform.empty() && platform != "xcb") return true;
-    const std::string x = variable("DISPLAY");
-    if (x.empty()) return platform.empty() && !variable("WAYLAND_DISPLAY").empty();
-    if (xServerAnswers()) return true;
-    if (unanswered) *unanswered = x;
-    return false;
+Choice choose(const std::function<bool(const std::string& platform)>& installed) {
+    const std::string x = variable("DISPLAY"), wayland = variable("WAYLAND_DISPLAY");
+    // Qt tries the platforms of a ";" list in turn, each with its options after ":". Without one,
+    // the X display comes first when it answers, also in a Wayland session.
+    std::vector<std::string> candidates = splitList(variable("QT_QPA_PLATFORM"));
+    if (candidates.empty()) {
+        candidates.push_back("xcb");
+        if (!wayland.empty()) candidates.push_back("wayland");
+    }
+    Choice choice;
+    for (const std::string& candidate : candidates) {
+        std::string name = candidate.substr(0, candidate.find(':'));
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));  // as Qt matches
+        std::string tried = name;
+        bool answers;
+        if (name == "xcb") {
+            // Qt's own X platform is part of its base: only the server is in question.
+            if (x.empty()) continue;
+            tried = x;
+            answers = xServerAnswers();
+        } else if (name.rfind("wayland", 0) == 0) {
+            tried = wayland.empty() ? "wayland-0" : wayland;  // the Wayland library's default
+            answers = compositorAnswers(tried) && installed(name);
+        } else {
+            answers = installed(name);
+        }
+        if (answers) {
+            choice.platform = candidate;
+            return choice;
+        }
+        choice.unanswered.push_back(tried);
+    }
+    return choice;
 }
 
 }  // namespace display

@@ -36,7 +36,7 @@ void LazyDialogs::setClipboardText(const std::string& text) { library_.get().dia
 
 namespace {
 // Qt aborts the process when it starts without a display; the run gets the failure report
-// instead, and the windowing library is not even loaded.
+// instead, without starting Qt.
 void needDisplay(App& app) {
     if (!app.displayAvailable()) throw RuntimeFailure(5, "No display to show a window on");
 }

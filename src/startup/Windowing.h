@@ -14,6 +14,10 @@ class WindowRunner;
 struct Windowing {
     Dialogs* dialogs;
     WindowRunner* windows;
+    // Whether the toolkit has the platform of that name (Qt aborts on one it lacks).
+    bool (*platformInstalled)(const char* name);
+    // The platform the toolkit is to start on, chosen before the first box or window.
+    void (*usePlatform)(const char* name);
 };
 extern "C" Windowing* corvane_windowing();
 inline constexpr const char* WindowingEntryName = "corvane_windowing";

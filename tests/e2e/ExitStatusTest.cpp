@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cstddef>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 #include <tuple>
+#include <unistd.h>
 
 #include "platform/ProfileFile.h"
 #include "support/Pack.h"
@@ -88,6 +94,53 @@ TEST(CorvaneExitStatus, ADisplayThatDoesNotAnswerCountsAsNone) {
         EXPECT_EQ(profile::read(pack.programFolder + "/config.cfg", "FORCED_PATH", "PATH").value_or(""),
                   option == "--forcewc3path=/mended" ? "/mended" : "");
     }
+}
+
+// A display server that accepts every connection and never answers (a stopped server, a
+// forwarding to a frozen client): a listening socket that nobody reads, on the abstract X socket
+// of a free display number or on its TCP port.
+int listenMute(bool tcp, std::string& display) {
+    for (int n = 1000 + ::getpid() % 1000;; ++n) {
+        const int fd = ::socket(tcp ? AF_INET : AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in in{AF_INET, htons(static_cast<uint16_t>(6000 + n)), {htonl(INADDR_LOOPBACK)}, {}};
+        sockaddr_un un{AF_UNIX, {}};
+        const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+        name.copy(un.sun_path + 1, name.size());
+        const socklen_t unLength = offsetof(sockaddr_un, sun_path) + 1 + name.size();
+        const bool bound = tcp ? ::bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) == 0
+                               : ::bind(fd, reinterpret_cast<sockaddr*>(&un), unLength) == 0;
+        if (bound && ::listen(fd, 64) == 0) {
+            display = (tcp ? "127.0.0.1:" : ":") + std::to_string(n);
+            return fd;
+        }
+        ::close(fd);
+    }
+}
+
+// A display that never answers, and a Wayland display that the toolkit cannot show windows on,
+// count as none: each mode ends as it does without any display, after a line that names the
+// display. The runs of each display go side by side, each with a deadline, so a hang fails.
+TEST(CorvaneExitStatus, ADisplayThatNeverAnswersOrIsNotThereCountsAsNone) {
+    Pack packs[4];  // no display; a mute X socket; a mute X port; a Wayland display without compositor
+    const int servers[] = {listenMute(false, packs[1].display), listenMute(true, packs[2].display)};
+    packs[3].waylandDisplay = packs[3].root.file("no-compositor");
+    const std::string modes[] = {"--status", "--cstmenu", "--sfa=ON", "--forcewc3path=/stored"};
+    std::vector<std::pair<int, std::string>> ended[4];
+    std::vector<std::thread> runs;
+    for (int p = 0; p < 4; ++p)
+        runs.emplace_back([&, p] {
+            for (const std::string& mode : modes)
+                ended[p].emplace_back(packs[p].run({mode}, false, 10000), packs[p].lastStderr);
+        });
+    for (std::thread& run : runs) run.join();
+    for (int p = 1; p < 4; ++p) {
+        const std::string shown = packs[p].display + packs[p].waylandDisplay;  // one of them is set
+        const std::string named = "Corvane: cannot open display \"" + shown + "\"\n";
+        for (int m = 0; m < 4; ++m)
+            EXPECT_EQ(ended[p][m], std::make_pair(ended[0][m].first, named + ended[0][m].second)) << modes[m];
+        EXPECT_EQ(profile::read(packs[p].programFolder + "/config.cfg", "FORCED_PATH", "PATH").value_or(""), "/stored");
+    }
+    for (int fd : servers) ::close(fd);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ int Pack::run(const std::vector<std::string>& args, bool withDisplay, int timeou
     env.erase("QT_QPA_PLATFORM");
     if (withDisplay) env["QT_QPA_PLATFORM"] = "offscreen";
     if (!display.empty()) env["DISPLAY"] = display;
+    if (!waylandDisplay.empty()) env["WAYLAND_DISPLAY"] = waylandDisplay;
     env["XDG_CONFIG_HOME"] = root.file("config");
     env["PATH"] = path.empty() ? root.file("bin") + ":" + env["PATH"] : path;
 

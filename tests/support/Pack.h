@@ -23,10 +23,12 @@ struct Pack {
 
     // Runs the program with the given arguments and returns its exit status (-2 when it had to
     // be killed after the time limit). withDisplay adds the offscreen platform; without it no
-    // display of any kind is set but `display`. The run's standard error lands in lastStderr.
+    // display of any kind is set but `display` and `waylandDisplay`. The run's standard error lands
+    // in lastStderr.
     int run(const std::vector<std::string>& args, bool withDisplay, int timeoutMs = 45000);
     std::string lastStderr;
-    std::string display;  // DISPLAY for the runs, when given
+    std::string display;         // DISPLAY for the runs, when given
+    std::string waylandDisplay;  // WAYLAND_DISPLAY for the runs, when given
     std::string path;     // PATH for the runs; when empty, the pack's bin folder before the test's own
     int output = -1;      // when set, the runs' standard output and error go there, not to lastStderr
 };
