@@ -7,9 +7,7 @@
 # where wall time does.
 set -euo pipefail
 source "$(dirname "$0")/release-build.sh"
-scripts/layout-pack.sh build/release/src "$tmp/pack" >/dev/null
-mkdir -p "$tmp/game"
-touch "$tmp/game/war3.mpq"
+source bench/pack.sh
 printf '[FORCED_PATH]\r\nPATH=%s\r\n' "$tmp/game" >"$tmp/pack/keldwyn/config.cfg"
 
 cat >"$tmp/bare.cpp" <<'CPP'

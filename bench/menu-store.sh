@@ -7,9 +7,7 @@
 # the 20 MB Save within 2x of the small one plus 200 ms.
 set -euo pipefail
 source "$(dirname "$0")/release-build.sh"
-scripts/layout-pack.sh build/release/src "$tmp/pack" >/dev/null
-mkdir -p "$tmp/game"
-touch "$tmp/game/war3.mpq"
+source bench/pack.sh
 export XDG_CONFIG_HOME="$tmp/config" HOME="$tmp"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 

@@ -5,9 +5,7 @@
 # written back. Target: milliseconds, and a file that grows by the associations only.
 set -euo pipefail
 source "$(dirname "$0")/release-build.sh" Corvane
-scripts/layout-pack.sh build/release/src "$tmp/pack"
-mkdir -p "$tmp/game"
-touch "$tmp/game/war3.mpq"
+source bench/pack.sh
 printf '[FORCED_PATH]\r\nPATH=%s\r\n' "$tmp/game" >"$tmp/pack/keldwyn/config.cfg"
 export XDG_CONFIG_HOME="$tmp/config"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM

@@ -54,23 +54,18 @@ class Handler(BaseHTTPRequestHandler):
             target = "/" + urllib.parse.quote(path[len("/redirect/"):])
             # A body on the redirect shows whether the client mixes it into the file.
             self.reply(302, b"moved elsewhere\n", [("Location", target)])
-        elif path.startswith("/held/"):
-            data = self.load(path[len("/held/"):])
+        elif path.startswith(("/cut/", "/held/")):
+            prefix, _, name = path[1:].partition("/")
+            data = self.load(name)
             if data is None:
                 return self.reply(404, b"not found\n")
             self.start_body(len(data))
             self.wfile.write(data[: len(data) // 2])
             self.wfile.flush()
-            while not os.path.exists(os.path.join(self.folder, "release")):
-                time.sleep(0.05)
-            self.wfile.write(data[len(data) // 2 :])
-        elif path.startswith("/cut/"):
-            data = self.load(path[len("/cut/"):])
-            if data is None:
-                return self.reply(404, b"not found\n")
-            self.start_body(len(data))
-            self.wfile.write(data[: len(data) // 2])
-            self.wfile.flush()
+            if prefix == "held":
+                while not os.path.exists(os.path.join(self.folder, "release")):
+                    time.sleep(0.05)
+                self.wfile.write(data[len(data) // 2 :])
         else:
             data = self.load(path[1:])
             if data is None:
