@@ -266,12 +266,15 @@ void RecoverCustomMenu(const App& app) {
     struct stat st;
     if (::lstat(CustomMenuSaveRecordPath(app).c_str(), &st) != 0) return;
     FileLock lock(configPath(app));
+    // Held that long, by another program: the menu is read as it stands.
+    if (lock.timedOut()) return;
     if (!lock.held()) failure::raise(failure::PathFileAccessError);
     recoverHoldingLock(app);
 }
 
 MenuItem ReadCustomMenuEntry(const App& app, const std::string& n) {
-    // Under the lock, so that a Save running now is either wholly before or wholly after the read.
+    // Under the lock, so that a Save running now is either wholly before or wholly after the read;
+    // without it when it cannot be had.
     FileLock lock(configPath(app));
     if (lock.held()) recoverHoldingLock(app);
     const profile::Snapshot file = ReadIniFile(app, ConfigFile);
@@ -306,7 +309,8 @@ void SaveCustomMenu(const App& app, const std::vector<MenuItem>& items) {
     const std::string after = profile::set(before, Section, keys);
     const std::string scriptText = CustomMenuScript(app.webSite, CustomMenuStamp(), items);
     StagedFile script(scriptPath, scriptText);
-    if (!lock.held()) failure::raise(failure::PathFileAccessError);
+    // A lock held past the wait refuses the write as a read-only file does.
+    if (!lock.held()) failure::raise(lock.timedOut() ? failure::PermissionDenied : failure::PathFileAccessError);
     if (after == before) {
         script.commit();
         return;
