@@ -47,9 +47,10 @@ std::string CustomMenuStamp();
 void SaveCustomMenu(const App& app, const std::vector<MenuItem>& items);
 
 // Undoes a Save that was ended between its renames, so that the keys match the script on disk
-// again; every run that reads the menu calls it first. Nothing to do costs one
-// look at the folder; a lock held past the wait leaves it for later. Raises when the settings
-// file cannot be mended.
+// again; every run that reads the menu calls it first. With a record that cannot be used, the
+// script is written anew from the keys and the record moved aside. Nothing to do costs one
+// look at the folder; a lock held past the wait leaves it for later. Raises when a file cannot
+// be mended.
 void RecoverCustomMenu(const App& app);
 
 // The stored entry at position n (the number as given, blanks and all), read once an interrupted

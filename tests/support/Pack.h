@@ -28,4 +28,5 @@ struct Pack {
     std::string lastStderr;
     std::string display;  // DISPLAY for the runs, when given
     std::string path;     // PATH for the runs; when empty, the pack's bin folder before the test's own
+    std::vector<std::string> prefix;  // a program (found on PATH) that starts the program, say as another user
 };
