@@ -165,3 +165,27 @@ void StagedFile::commit() {
 }
 
 void writeFileAtomically(const std::string& path, std::string_view bytes) { StagedFile(path, bytes).commit(); }
+
+namespace {
+
+bool pathTaken(const std::string& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+}  // namespace
+
+bool moveAside(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::string base = path + ".broken-" + stamp;
+    std::string target = base;
+    for (int n = 1; pathTaken(target); ++n) {
+        if (n > 1000) return false;
+        target = base + "-" + std::to_string(n);
+    }
+    return ::rename(path.c_str(), target.c_str()) == 0;
+}

@@ -29,3 +29,8 @@ private:
 // errno set on failure. A run killed mid-write leaves such files behind, so the ones of this
 // pattern for the same target are removed first once they are older than ten minutes.
 int createReplacementFile(const std::string& folder, const std::string& name, std::string& tempPath);
+
+// Keeps the bytes of a stored file that could not be used, for the user who may want them back:
+// renames it to "<name>.broken-<local date and time>" (a number added when that is taken).
+// False when it could not be moved.
+bool moveAside(const std::string& path);

@@ -63,7 +63,8 @@ bool mayReplace(const std::string& path);
 // File forms. A read never creates the file; a write creates it and replaces it atomically,
 // holding the lock beside it (FileLock) while it reads and writes. Anything at the path that is
 // not a regular file reads as absent and is never written, and neither is a file that mayReplace
-// refuses. A write that fails returns false.
+// refuses, nor one whose lock another process holds past FileLock's wait. A write that fails
+// returns false.
 std::optional<std::string> read(const std::string& path, const std::string& section, const std::string& key);
 bool write(const std::string& path, const std::string& section, const std::string& key,
            const std::optional<std::string>& value);

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -462,27 +461,6 @@ Hive load(const std::string& path) {
     Encoding encoding = Encoding::Bytes;
     auto hive = parseFile(file, encoding);
     return hive ? std::move(*hive) : Hive{};
-}
-
-bool pathTaken(const std::string& p) {
-    struct stat st;
-    return ::lstat(p.c_str(), &st) == 0 || errno != ENOENT;
-}
-
-// Keeps the bytes of a file we could not understand: the user may want them back.
-bool moveAside(const std::string& path) {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    std::string base = path + ".broken-" + stamp;
-    std::string target = base;
-    for (int n = 1; pathTaken(target); ++n) {
-        if (n > 1000) return false;
-        target = base + "-" + std::to_string(n);
-    }
-    return ::rename(path.c_str(), target.c_str()) == 0;
 }
 
 // The store's content as read under the lock; `broken` when the file could not be parsed.

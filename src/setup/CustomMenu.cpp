@@ -29,6 +29,12 @@ const char* const Section = "CSTMENU";
 const char* const ScriptName = "\\CST_Menu.lua";
 const char* const SaveRecordSuffix = ".menu-save";
 
+// A Save's record of a full menu stays well under a megabyte: a hundred entries of 254-byte fields
+// in the section twice and in the script, every caption byte escaped at worst. Only lines added to
+// the section by hand make it longer, so a record past this is damage and is not read; treated as
+// any record that cannot be used, it costs no more than the old section's return.
+constexpr std::size_t RecordLimit = std::size_t(16) << 20;
+
 // "ITEMS" as a count of entries; nullopt for a text that is no whole number.
 std::optional<int> entryCount(const std::string& text) {
     if (text.empty()) return 0;
@@ -120,8 +126,10 @@ struct SaveRecord {
         return out;
     }
 
+    // Nothing for a record that is not whole. A Save never writes a NUL (captions escape control
+    // bytes), so one is damage, and must never reach the settings.
     static std::optional<SaveRecord> decode(std::string_view text) {
-        if (!text.starts_with(Magic)) return std::nullopt;
+        if (!text.starts_with(Magic) || text.find('\0') != std::string_view::npos) return std::nullopt;
         text.remove_prefix(Magic.size());
         auto line = [&text]() -> std::optional<std::string_view> {
             std::size_t end = text.find('\n');
@@ -161,32 +169,67 @@ struct SaveRecord {
 
 bool blankText(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
+// The record's bytes; false when there is none. `text` stays empty when the record cannot be
+// read whole: not a regular file, unreadable, or past the limit.
+bool readRecord(const std::string& path, std::optional<std::string>& text) {
+    ReadResult result;
+    struct stat st;
+    const int fd = openRegularFile(path, result, &st);
+    if (fd < 0) return result != ReadResult::Missing;
+    std::string bytes;
+    const bool whole = std::size_t(st.st_size) <= RecordLimit && readRest(fd, bytes, RecordLimit + 1) &&
+                       bytes.size() <= RecordLimit;
+    ::close(fd);
+    if (whole) text = std::move(bytes);
+    return true;
+}
+
+// "ITEMS" and the entries it counts; see LoadCustomMenu.
+std::vector<MenuItem> menuIn(const profile::Snapshot& file) {
+    auto value = [&file](const std::string& name) { return file.get(Section, name).value_or(""); };
+    std::optional<int> count = entryCount(value("ITEMS"));
+    if (!count) failure::raise(failure::TypeMismatch);
+    std::vector<MenuItem> items;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(*count); ++i)
+        items.push_back({value(key("MNU_NAME_", i)), value(key("MNU_PATH_", i)), value(key("MNU_ARG_", i))});
+    return items;
+}
+
 // A Save that did not reach its end is undone so that "config.cfg" and the script on disk agree
 // again. The script is what the editor extension offered the user, so it decides: the settings
 // are renamed in first, and when they are in without the new script the old keys come back.
 // Keys that another run wrote meanwhile stay; a section that someone changed since is left alone.
+// A record that cannot be used cannot tell which half is in place: the script is then written
+// anew from the keys as they stand, as a Save of them would write it, and the record is kept
+// aside, never deleted. When the script cannot be written the record stays and the run fails.
 void recoverHoldingLock(const App& app) {
     const std::string recordPath = CustomMenuSaveRecordPath(app);
-    std::string recordText;
-    if (readWholeFile(recordPath, recordText) == ReadResult::Missing) return;
-    const std::optional<SaveRecord> record = SaveRecord::decode(recordText);
-    if (record) {
-        const std::string config = configPath(app);
-        const std::string scriptPath = paths::resolve(paths::join(app.programFolder, ScriptName));
-        std::string text, script;
-        const ReadResult read = readWholeFile(config, text);
-        if (read == ReadResult::Failed || read == ReadResult::NotRegular) failure::raise(failure::PathFileAccessError);
-        const bool scriptIsNew = readWholeFile(scriptPath, script) == ReadResult::Ok && script == record->scriptAfter;
-        const std::optional<std::string> section = profile::sectionText(text, Section);
-        if (!scriptIsNew && section == record->sectionAfter && section != record->sectionBefore) {
-            const std::string mended = profile::withSection(text, Section, record->sectionBefore);
-            if (!profile::mayReplace(config)) failure::raise(failure::PermissionDenied);
-            // A file that the Save created goes again when nothing else has been written into it.
-            if (!record->fileExisted && blankText(mended))
-                ::unlink(config.c_str());
-            else
-                writeFileAtomically(config, mended);
-        }
+    std::optional<std::string> recordText;
+    if (!readRecord(recordPath, recordText)) return;
+    const std::string config = configPath(app);
+    const std::string scriptPath = paths::resolve(paths::join(app.programFolder, ScriptName));
+    std::string text;
+    const ReadResult read = readWholeFile(config, text);
+    if (read == ReadResult::Failed || read == ReadResult::NotRegular) failure::raise(failure::PathFileAccessError);
+    const std::optional<SaveRecord> record = recordText ? SaveRecord::decode(*recordText) : std::nullopt;
+    if (!record) {
+        const std::vector<MenuItem> items = menuIn(profile::Snapshot(text));
+        refuseUnreplaceable(scriptPath);
+        writeFileAtomically(scriptPath, CustomMenuScript(app.webSite, CustomMenuStamp(), items));
+        moveAside(recordPath);
+        return;
+    }
+    std::string script;
+    const bool scriptIsNew = readWholeFile(scriptPath, script) == ReadResult::Ok && script == record->scriptAfter;
+    const std::optional<std::string> section = profile::sectionText(text, Section);
+    if (!scriptIsNew && section == record->sectionAfter && section != record->sectionBefore) {
+        const std::string mended = profile::withSection(text, Section, record->sectionBefore);
+        if (!profile::mayReplace(config)) failure::raise(failure::PermissionDenied);
+        // A file that the Save created goes again when nothing else has been written into it.
+        if (!record->fileExisted && blankText(mended))
+            ::unlink(config.c_str());
+        else
+            writeFileAtomically(config, mended);
     }
     ::unlink(recordPath.c_str());
 }
@@ -195,14 +238,7 @@ void recoverHoldingLock(const App& app) {
 
 std::vector<MenuItem> LoadCustomMenu(const App& app) {
     // One read of the file for every key: a settings file may be megabytes long.
-    const profile::Snapshot file = ReadIniFile(app, ConfigFile);
-    auto value = [&file](const std::string& name) { return file.get(Section, name).value_or(""); };
-    std::optional<int> count = entryCount(value("ITEMS"));
-    if (!count) failure::raise(failure::TypeMismatch);
-    std::vector<MenuItem> items;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(*count); ++i)
-        items.push_back({value(key("MNU_NAME_", i)), value(key("MNU_PATH_", i)), value(key("MNU_ARG_", i))});
-    return items;
+    return menuIn(ReadIniFile(app, ConfigFile));
 }
 
 std::vector<std::string> MenuFunctionNames(const std::vector<MenuItem>& items) {
@@ -266,12 +302,15 @@ void RecoverCustomMenu(const App& app) {
     struct stat st;
     if (::lstat(CustomMenuSaveRecordPath(app).c_str(), &st) != 0) return;
     FileLock lock(configPath(app));
+    // Held that long, by another program: the menu is read as it stands.
+    if (lock.timedOut()) return;
     if (!lock.held()) failure::raise(failure::PathFileAccessError);
     recoverHoldingLock(app);
 }
 
 MenuItem ReadCustomMenuEntry(const App& app, const std::string& n) {
-    // Under the lock, so that a Save running now is either wholly before or wholly after the read.
+    // Under the lock, so that a Save running now is either wholly before or wholly after the read;
+    // without it when it cannot be had.
     FileLock lock(configPath(app));
     if (lock.held()) recoverHoldingLock(app);
     const profile::Snapshot file = ReadIniFile(app, ConfigFile);
@@ -306,7 +345,8 @@ void SaveCustomMenu(const App& app, const std::vector<MenuItem>& items) {
     const std::string after = profile::set(before, Section, keys);
     const std::string scriptText = CustomMenuScript(app.webSite, CustomMenuStamp(), items);
     StagedFile script(scriptPath, scriptText);
-    if (!lock.held()) failure::raise(failure::PathFileAccessError);
+    // A lock held past the wait refuses the write as a read-only file does.
+    if (!lock.held()) failure::raise(lock.timedOut() ? failure::PermissionDenied : failure::PathFileAccessError);
     if (after == before) {
         script.commit();
         return;

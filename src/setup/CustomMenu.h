@@ -41,17 +41,20 @@ std::string CustomMenuStamp();
 // both are in place: the script to a temporary file beside "CST_Menu.lua", the new "config.cfg"
 // likewise, a record of the section's old and new text beside "config.cfg", then both renamed
 // into place and the record removed. Refuses a folder or a read-only file at "CST_Menu.lua" and
-// a read-only "config.cfg" before anything is written. Raises on failure, leaving both files as
-// they were and no temporary file behind. Shows nothing.
+// a read-only "config.cfg" before anything is written, and a lock that another process holds
+// past the wait as a read-only file (70). Raises on failure, leaving both files as they were and
+// no temporary file behind. Shows nothing.
 void SaveCustomMenu(const App& app, const std::vector<MenuItem>& items);
 
 // Undoes a Save that was ended between its renames, so that the keys match the script on disk
-// again; every run that reads the menu calls it first. Nothing to do costs one
-// look at the folder. Raises when the settings file cannot be mended.
+// again; every run that reads the menu calls it first. With a record that cannot be used, the
+// script is written anew from the keys and the record moved aside. Nothing to do costs one
+// look at the folder; a lock held past the wait leaves it for later. Raises when a file cannot
+// be mended.
 void RecoverCustomMenu(const App& app);
 
 // The stored entry at position n (the number as given, blanks and all), read once an interrupted
-// Save has been mended and while no Save runs.
+// Save has been mended and while no Save runs (without the lock when it cannot be had).
 MenuItem ReadCustomMenuEntry(const App& app, const std::string& n);
 
 // Where a Save keeps its record while it runs.

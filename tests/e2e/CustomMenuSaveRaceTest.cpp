@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "common/App.h"
 #include "platform/ProfileFile.h"
 #include "setup/CustomMenu.h"
 #include "support/Pack.h"
+#include "support/core/ArchiveBuilder.h"
 #include "support/core/MenuHarness.h"
 #include "support/core/StandIns.h"
 #include "support/core/XSession.h"
@@ -38,8 +43,9 @@ struct MenuPack {
     }
 
     // What the user would see and get: the script's captions are the stored names of positions 0
-    // to ITEMS-1, and --command=0 starts the program of the script's first entry.
-    void expectTheFilesAgree() {
+    // to ITEMS-1, and --command=0 starts the program of the script's first entry. The record has
+    // gone, or stands aside when it could not be used.
+    void expectTheFilesAgree(bool recordSetAside = false) {
         EXPECT_EQ(pack.run({"--command=0"}, false), 0) << pack.lastStderr;
         const MenuHarnessRun run = runMenuHarness(pack.programFolder + "/CST_Menu.lua");
         ASSERT_TRUE(run.ok) << run.failure;
@@ -49,8 +55,23 @@ struct MenuPack {
             EXPECT_EQ(run.entries[i].caption, profile::read(config(), "CSTMENU", "MNU_NAME_" + std::to_string(i)).value() + "...");
         ASSERT_GE(items, 1);
         EXPECT_EQ(waitForRecordedRuns(logs[run.entries[0].caption], 1).size(), 1u) << run.entries[0].caption;
-        struct stat st;
-        EXPECT_NE(::lstat(CustomMenuSaveRecordPath(app).c_str(), &st), 0);
+        EXPECT_FALSE(std::filesystem::exists(CustomMenuSaveRecordPath(app)));
+        std::size_t aside = 0;
+        for (const std::string& name : namesIn(pack.programFolder)) aside += name.starts_with("config.cfg.menu-save.broken-");
+        EXPECT_EQ(aside, recordSetAside ? 1u : 0u);
+    }
+
+    // Runs the editor under strace, which kills it at the given rename once Alpha has been moved
+    // down and Save pressed (the new menu: Beta, Alpha).
+    void killSaveAtRename(XSession& x, int rename) {
+        const std::string kill = "rename,renameat,renameat2:signal=KILL:when=" + std::to_string(rename);
+        XSession::Program corvane = x.start({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2",
+                                             "-e", "inject=" + kill, pack.exe, "--cstmenu"},
+                                            env());
+        ASSERT_TRUE(x.waitForWindow(Editor));
+        x.key("alt+o");
+        x.key("alt+s");
+        EXPECT_EQ(corvane.wait(20000), 128 + SIGKILL);
     }
 };
 
@@ -66,15 +87,7 @@ TEST(CustomMenuSaveRace, KilledSaveIsMendedByTheNextRun) {
         XSession x;
         MenuPack m;
         const std::string oldScript = readFile(m.pack.programFolder + "/CST_Menu.lua");
-        const std::string kill = "rename,renameat,renameat2:signal=KILL:when=" + std::to_string(c.rename);
-        XSession::Program corvane = x.start({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2",
-                                             "-e", "inject=" + kill, m.pack.exe, "--cstmenu"},
-                                            m.env());
-        ASSERT_TRUE(x.waitForWindow(Editor));
-        // Alpha one down, then Save: the new menu is Beta, Alpha.
-        x.key("alt+o");
-        x.key("alt+s");
-        EXPECT_EQ(corvane.wait(20000), 128 + SIGKILL);
+        m.killSaveAtRename(x, c.rename);
 
         struct stat st;
         EXPECT_EQ(::lstat(CustomMenuSaveRecordPath(m.app).c_str(), &st) == 0, c.recordLeft);
@@ -84,6 +97,44 @@ TEST(CustomMenuSaveRace, KilledSaveIsMendedByTheNextRun) {
         ASSERT_EQ(m.pack.run({"--forcewc3path=/elsewhere"}, false), 0);
         m.expectTheFilesAgree();
         EXPECT_EQ(profile::read(m.config(), "FORCED_PATH", "PATH"), "/elsewhere");
+    }
+}
+
+// A Save killed with the new settings in and the old script, and then its record damaged: which
+// half is in place cannot be read from it, so the next run writes the script anew from the
+// settings as they stand and keeps the record aside. No NUL reaches the settings.
+TEST(CustomMenuSaveRace, DamagedRecordOfAKilledSave) {
+    const struct Case {
+        const char* what;
+        std::function<void(const std::string& record, Pack&)> damage;
+    } cases[] = {
+        {"cut short", [](auto& record, auto&) { ::truncate(record.c_str(), 40); }},
+        {"a wrong length", [](auto& record, auto&) { writeFile(record, readFile(record).insert(22, "1")); }},
+        {"a wrong header", [](auto& record, auto&) { writeFile(record, "X" + readFile(record).substr(1)); }},
+        {"a NUL in the old section", [](auto& record, auto&) {
+             std::string bytes = readFile(record);
+             bytes[bytes.find("Alpha")] = '\0';
+             writeFile(record, bytes);
+         }},
+        {"2 GiB", [](auto& record, auto&) { ::truncate(record.c_str(), 2L << 30); }},
+        {"unreadable by this user", [](auto& record, Pack& pack) {
+             ::chmod(pack.root.path().c_str(), 0755);
+             if (::geteuid() == 0) {  // root reads anything: the pack goes to another user, who runs it
+                 runProgramIn(pack.root.path(), {"chown", "-R", "65534:65534", "."});
+                 pack.prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+             }
+             ::chmod(record.c_str(), 0);
+         }},
+    };
+    XSession x;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuPack m;
+        m.killSaveAtRename(x, 4);
+        c.damage(CustomMenuSaveRecordPath(m.app), m.pack);
+        m.expectTheFilesAgree(true);
+        EXPECT_EQ(profile::read(m.config(), "CSTMENU", "MNU_NAME_0"), "Beta");
+        EXPECT_EQ(readFile(m.config()).find('\0'), std::string::npos);
     }
 }
 

@@ -287,6 +287,7 @@ TEST_F(CustomMenuStore, FailedSavesChangeNothing) {
         {"a read-only CST_Menu.lua", [&] { ::chmod((folder + "/CST_Menu.lua").c_str(), 0444); }, failure::PermissionDenied},
         {"a read-only config.cfg", [&] { ::chmod(t.configPath().c_str(), 0444); }, failure::PermissionDenied},
         {"a read-only program folder", [&] { ::chmod(folder.c_str(), 0555); }, failure::PermissionDenied, true},
+        {"a lock that another process holds", [&] { holdLock(t.configPath() + ".lock", true); }, failure::PermissionDenied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

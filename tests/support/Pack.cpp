@@ -58,7 +58,8 @@ int Pack::run(const std::vector<std::string>& args, bool withDisplay, int timeou
     std::vector<char*> envp;
     for (auto& s : envText) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argText{exe};
+    std::vector<std::string> argText = prefix;
+    argText.push_back(exe);
     argText.insert(argText.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : argText) argv.push_back(s.data());
@@ -73,7 +74,7 @@ int Pack::run(const std::vector<std::string>& args, bool withDisplay, int timeou
         posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
     }
     pid_t pid;
-    int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
 

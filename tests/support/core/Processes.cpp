@@ -1,7 +1,11 @@
 #include "support/core/Processes.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <stdexcept>
 
 #include <fstream>
 #include <vector>
@@ -33,4 +37,11 @@ bool waitUntilGone(const std::string& pid, int timeoutMs) {
             return !std::getline(stat, line) || line.substr(line.rfind(')') + 2, 1) == "Z";
         },
         timeoutMs);
+}
+
+int holdLock(const std::string& path, bool shared) {
+    // A shared lock needs no more than the right to read the file.
+    const int fd = ::open(path.c_str(), (shared ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || ::flock(fd, shared ? LOCK_SH : LOCK_EX) != 0) throw std::runtime_error("cannot lock " + path);
+    return fd;
 }
