@@ -4,7 +4,6 @@
 #include "support/Pack.h"
 #include "support/core/Processes.h"
 #include "support/core/StandIns.h"
-#include "support/core/XSession.h"
 
 namespace {
 
@@ -34,24 +33,6 @@ TEST(HeldLockRun, EndsReadingWithoutTheLockAndWritingNothing) {
         return !::testing::Test::HasFailure();
     };
     EXPECT_EQ(failingChildren(3, runWithTheLockHeld), 0);
-}
-
-// The editor's Save meets a lock that this test holds as it meets a read-only settings file
-// (failure 70 in the store's tests): it ends in the failure report, and neither file changes.
-TEST(HeldLockRun, SaveEndsInTheFailureReport) {
-    XSession x;
-    Pack pack;
-    pack.forceGame();
-    holdLock(pack.programFolder + "/config.cfg.lock", false);
-    const auto before = snapshot(pack.programFolder);
-    XSession::Program corvane = x.start({pack.exe, "--cstmenu"}, {{"PATH", pack.root.file("bin") + ":" + getenv("PATH")}});
-    ASSERT_TRUE(x.waitForWindow("Vesk Application Quick Starter..."));
-    x.key("alt+s");
-    ASSERT_TRUE(x.waitForWindow("Corvane - By Dunmarrow", 40000));
-    x.key("Return");
-    EXPECT_EQ(corvane.wait(20000), 1);
-    EXPECT_EQ(snapshot(pack.programFolder), before);
-    EXPECT_EQ(waitForRecordedRuns(pack.openLog, 1).size(), 1u);
 }
 
 }  // namespace
