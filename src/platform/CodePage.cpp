@@ -100,8 +100,6 @@ bool isUtf8(std::string_view text) {
 
 std::size_t utf8Length(unsigned char lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
-bool same(std::string_view a, std::string_view b) { return ascii::sameName(a, b); }
-
 }  // namespace
 
 std::string currentLocale() {
@@ -125,9 +123,9 @@ int forLocale(std::string_view locale) {
         locale = locale.substr(0, bar);
     }
     for (const Rule& rule : Rules) {
-        if (!same(rule.language, locale)) continue;
-        if (!rule.territory.empty() && !same(rule.territory, territory)) continue;
-        if (!rule.modifier.empty() && !same(rule.modifier, modifier)) continue;
+        if (!ascii::sameName(rule.language, locale)) continue;
+        if (!rule.territory.empty() && !ascii::sameName(rule.territory, territory)) continue;
+        if (!rule.modifier.empty() && !ascii::sameName(rule.modifier, modifier)) continue;
         return rule.codePage;
     }
     return 1252;

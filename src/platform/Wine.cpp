@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/ExeVersion.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -26,11 +27,6 @@ bool hasSide(const std::string& folder) {
     return ::stat((folder + "/ntdll.dll").c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string parentOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 struct Sides {
     bool x86 = false;
     bool x64 = false;
@@ -41,7 +37,7 @@ struct Sides {
 Sides sidesOf(const std::string& wine) {
     char* real = ::realpath(wine.c_str(), nullptr);
     if (!real) return {};
-    const std::string prefix = parentOf(parentOf(real));
+    const std::string prefix = paths::nativeParentOf(paths::nativeParentOf(real));
     std::free(real);
     Sides sides;
     for (const char* folder : LibraryFolders) {
