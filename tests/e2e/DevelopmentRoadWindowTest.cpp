@@ -46,7 +46,12 @@ TEST(DevelopmentRoadWindow, ComposedLoadMapStartsTheGame) {
     run.x.key("Return");
     ASSERT_TRUE(run.x.waitForWindowGone(*picker) && run.x.waitForActive(*composer));
     run.shoot("devroad-composed");
-    run.x.key("alt+t");
+    // A key that comes while the picker's modal loop is still unwinding goes to the picker's
+    // leftovers; "&TEST" hides the composer, so it is pressed until the composer has gone.
+    ASSERT_TRUE(eventually([&] {
+        run.x.key("alt+t");
+        return run.x.waitForWindowGone(*composer, 3000);
+    }));
 
     // The game arguments as the composed line hands them over, blank and all.
     const auto loading = run.x.waitForWindow("Loading: a b.w3x with -window ...");
