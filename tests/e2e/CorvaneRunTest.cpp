@@ -120,8 +120,7 @@ TEST(CorvaneRun, StartedProgramHoldsNoneOfTheRunsStreams) {
     EXPECT_EQ(waitForRecordedRuns(pack.root.file("tool.log"), 1).size(), 1u);
 }
 
-// A caller that has gone before the run (its end of the pipe closed): the run's first line, that
-// no game folder is stored, does not end it before it stores the one it is given.
+// A caller gone before the run (its pipe closed): the first line, that no game folder is stored, ends nothing.
 TEST(CorvaneRun, CallerThatHasGoneDoesNotEndTheRun) {
     Pack pack;
     int fds[2];

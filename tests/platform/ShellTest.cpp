@@ -196,11 +196,8 @@ TEST_F(ShellTest, WhatWineCannotRunIsSaidAndNotStarted) {
     writeRecordingProgram(root + "/rec", root + "/wine.log");
     std::vector<std::string> said;
     shell.sayCannotStart = [&](const std::string&, const std::string& message) { said.push_back(message); };
-    const std::string pe = buildPeExecutable(false, {});
-    std::string arm64 = pe;
-    const std::size_t machine = std::size_t(std::uint8_t(pe[0x3C])) + 4;
-    arm64[machine] = char(0x64);
-    arm64[machine + 1] = char(0xAA);
+    std::string arm64 = buildPeExecutable(false, {});
+    arm64.replace(arm64.find(std::string("PE\0\0", 4)) + 4, 2, "\x64\xAA");
     struct Case {
         bool pe32plus;
         std::vector<std::string> libraries;  // files, or folders when ending in "/", below the installation
@@ -218,8 +215,7 @@ TEST_F(ShellTest, WhatWineCannotRunIsSaidAndNotStarted) {
         {false, {}, "#!/no/such/interpreter\n", "",
          cannot + "wine (" + at(6) + "/bin/wine) cannot be run: its interpreter was not found."},
         {false, {}, recorder, "", cannot + "wine (" + at(7) + "/bin/wine) cannot be run: permission denied.", false},
-        {false, {}, recorder, "", "War3.exe is a Windows program for another processor (machine 0xAA64); wine cannot start it here.",
-         true, arm64},
+        {false, {}, recorder, "", "War3.exe is a Windows program for another processor (machine 0xAA64); wine cannot start it here.", true, arm64},
         {false, {}, recorder, "relative/prefix", cannot + "the wine prefix relative/prefix is not an absolute path."},
     };
     for (int i = 0; i < int(std::size(cases)); ++i) {
