@@ -1,3 +1,4 @@
+#include <csignal>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -37,6 +38,9 @@ std::string executablePath(const char* fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A caller that stopped reading our output must not end the run at its first message, before
+    // anything is stored; the message is lost either way. Started programs get the default back.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string exe = executablePath(argv[0]);
 
     std::string programFolder = paths::parentOf(exe);

@@ -100,6 +100,25 @@ bool isUtf8(std::string_view text) {
 
 std::size_t utf8Length(unsigned char lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
+// The first character of the text that the code page writes with the bytes of another one, or
+// the empty text. Microsoft's 932 writes the wave dash U+301C as the fullwidth tilde's 0x8160
+// and the yen sign as the backslash: the program reading the file would see that other
+// character, so such a character has no spelling either. ASCII reads back as itself everywhere.
+std::string firstOneWay(std::string_view text, int codePage) {
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : utf8Length(lead);
+        const std::string_view character = text.substr(at, length);
+        at += length;
+        if (length == 1) continue;
+        Converter converter(iconvName(codePage), "UTF-8");
+        std::string_view rest = character;
+        std::string bytes;
+        if (converter.convert(rest, bytes) && read(bytes, codePage) != character) return std::string(character);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string currentLocale() {
@@ -149,11 +168,14 @@ Spelling spell(std::string_view text, int codePage) {
         throw RuntimeFailure(failure::InvalidProcedureCall,
                              "The C library cannot convert text to " + describe(codePage));
     std::string_view rest = text;
-    if (converter.convert(rest, result.bytes)) {
-        result.spelt = true;
-    } else {
+    if (!converter.convert(rest, result.bytes)) {
         result.bytes.clear();
         result.missing = rest.substr(0, utf8Length(static_cast<unsigned char>(rest.front())));
+    } else if (std::string oneWay = firstOneWay(text, codePage); !oneWay.empty()) {
+        result.bytes.clear();
+        result.missing = std::move(oneWay);
+    } else {
+        result.spelt = true;
     }
     return result;
 }

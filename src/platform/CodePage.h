@@ -22,7 +22,8 @@ int forLocale(std::string_view locale);
 std::string describe(int codePage);
 
 // UTF-8 text spelt in a code page. Fails when the text is not UTF-8, or names the first
-// character that the code page has no byte for (nothing is approximated).
+// character that the code page has no byte for, or writes with another character's bytes
+// (nothing is approximated).
 struct Spelling {
     bool spelt = false;
     bool utf8 = true;

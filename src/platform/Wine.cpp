@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/ExeVersion.h"
@@ -47,6 +48,12 @@ Sides sidesOf(const std::string& wine) {
     return sides;
 }
 
+std::string hex(std::uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", unsigned(value));
+    return text;
+}
+
 std::string winePrefix() {
     const char* set = std::getenv("WINEPREFIX");
     if (set && *set) return set;
@@ -60,6 +67,12 @@ std::string winePrefix() {
 
 std::string missingWineSide(const std::string& wine, const std::string& program, const std::string& name) {
     const std::uint16_t machine = windowsMachineOfFile(program);
+    // Wine on a PC loads PC images only; elsewhere it may emulate, and we cannot tell.
+#if defined(__x86_64__) || defined(__i386__)
+    if (machine != 0 && machine != MachineX86 && machine != MachineX64)
+        return name + " is a Windows program for another processor (machine " + hex(machine) +
+               "); wine cannot start it here.";
+#endif
     if (machine != MachineX86 && machine != MachineX64) return {};
     const Sides sides = sidesOf(wine);
     if (!sides.x86 && !sides.x64) return {};
@@ -70,9 +83,12 @@ std::string missingWineSide(const std::string& wine, const std::string& program,
 
 std::string refusedWinePrefix(const std::string& name) {
     const std::string prefix = winePrefix();
+    if (prefix.empty()) return {};
     struct stat st;
-    if (prefix.empty() || ::stat(prefix.c_str(), &st) != 0) return {};
     const std::string said = name + " cannot be started: the wine prefix " + prefix;
+    // Wine refuses a WINEPREFIX that is not absolute.
+    if (const char* set = std::getenv("WINEPREFIX"); set && *set && *set != '/') return said + " is not an absolute path.";
+    if (::stat(prefix.c_str(), &st) != 0) return {};
     if (!S_ISDIR(st.st_mode)) return said + " is not a folder.";
     // Wine compares the real user, as here.
     if (st.st_uid != ::getuid()) return said + " belongs to another user.";

@@ -120,6 +120,18 @@ TEST(CorvaneRun, StartedProgramHoldsNoneOfTheRunsStreams) {
     EXPECT_EQ(waitForRecordedRuns(pack.root.file("tool.log"), 1).size(), 1u);
 }
 
+// A caller gone before the run (its pipe closed): the first line, that no game folder is stored, ends nothing.
+TEST(CorvaneRun, CallerThatHasGoneDoesNotEndTheRun) {
+    Pack pack;
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    ::close(fds[0]);
+    pack.output = fds[1];
+    EXPECT_EQ(pack.run({"--forcewc3path=" + pack.game}, false), 0);
+    ::close(fds[1]);
+    EXPECT_EQ(profile::read(pack.programFolder + "/config.cfg", "FORCED_PATH", "PATH"), pack.game);
+}
+
 }  // namespace
 
 namespace {

@@ -196,11 +196,14 @@ TEST_F(ShellTest, WhatWineCannotRunIsSaidAndNotStarted) {
     writeRecordingProgram(root + "/rec", root + "/wine.log");
     std::vector<std::string> said;
     shell.sayCannotStart = [&](const std::string&, const std::string& message) { said.push_back(message); };
+    std::string arm64 = buildPeExecutable(false, {});
+    arm64.replace(arm64.find(std::string("PE\0\0", 4)) + 4, 2, "\x64\xAA");
     struct Case {
         bool pe32plus;
         std::vector<std::string> libraries;  // files, or folders when ending in "/", below the installation
         std::string wine, prefix, message;   // when no message, wine runs
         bool runnable = true;
+        std::string image = {};  // the program's bytes, when not a well-formed one
     } cases[] = {
         {false, {sides[0], sides[1]}, recorder, "", "War3.exe is a 32-bit Windows program; install wine32 to start it."},
         {false, {sides[0], sides[1], sides[2]}, recorder, "", ""},
@@ -212,6 +215,8 @@ TEST_F(ShellTest, WhatWineCannotRunIsSaidAndNotStarted) {
         {false, {}, "#!/no/such/interpreter\n", "",
          cannot + "wine (" + at(6) + "/bin/wine) cannot be run: its interpreter was not found."},
         {false, {}, recorder, "", cannot + "wine (" + at(7) + "/bin/wine) cannot be run: permission denied.", false},
+        {false, {}, recorder, "", "War3.exe is a Windows program for another processor (machine 0xAA64); wine cannot start it here.", true, arm64},
+        {false, {}, recorder, "relative/prefix", cannot + "the wine prefix relative/prefix is not an absolute path."},
     };
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const Case& c = cases[i];
@@ -221,7 +226,7 @@ TEST_F(ShellTest, WhatWineCannotRunIsSaidAndNotStarted) {
         for (const std::string& entry : c.libraries)
             entry.ends_with('/') ? (void)fs::create_directories(at(i) + "/opt/" + entry)
                                  : writeFile(at(i) + "/opt/" + entry, "");
-        writePeExecutable(at(i) + "/War3.exe", {}, c.pe32plus);
+        c.image.empty() ? (void)writePeExecutable(at(i) + "/War3.exe", {}, c.pe32plus) : writeFile(at(i) + "/War3.exe", c.image);
         ::setenv("PATH", (at(i) + "/bin:" + savedPath).c_str(), 1);
         ::setenv("WINEPREFIX", (c.prefix.empty() ? at(i) + "/prefix" : c.prefix).c_str(), 1);
         fs::remove(root + "/wine.log");

@@ -261,6 +261,8 @@ TEST(FrmMulti, LoaderSettingIsSpeltInTheCodePageOfTheLocale) {
         {{{"LANG", "ru_RU.UTF-8"}}, Fur, "-window", std::nullopt, "code page 1251"},
         {{{"LANG", "en_GB.UTF-8"}}, "Spiele f\xfcr", "-window", std::nullopt, "not UTF-8"},
         {{{"LANG", "C"}}, "game", "-name \xd0\x98", std::nullopt, "code page 1252"},
+        // The wave dash is written as the fullwidth tilde's bytes, and would be read as that.
+        {{{"LANG", "ja_JP.UTF-8"}}, "\xe3\x82\xb2\xe3\x80\x9c", "-window", std::nullopt, "has no \"\xe3\x80\x9c\""},
     };
     // The run's own locale comes back however a case ends.
     struct Locale {
