@@ -111,9 +111,8 @@ TEST(CustomMenuSaveRace, DamagedRecordOfAKilledSave) {
         bool setAside = true;
     } cases[] = {
         {"a link to nothing", [](auto& record, auto&) { ::unlink(record.c_str()); ::symlink("/nowhere", record.c_str()); }},
-        {"a section added after the menu's", [](auto&, Pack& pack) {
-             writeFile(pack.programFolder + "/config.cfg", readFile(pack.programFolder + "/config.cfg") + "\r\n[MINE]\r\nA=1\r\n");
-         }, false},
+        {"a section added after the menu's", [](auto&, Pack& p) { const std::string f = p.programFolder + "/config.cfg"; writeFile(f, readFile(f) + "\r\n[MINE]\r\nA=1\r\n"); },
+         false},
         {"cut short", [](auto& record, auto&) { ::truncate(record.c_str(), 40); }},
         {"a wrong length", [](auto& record, auto&) { writeFile(record, readFile(record).insert(22, "1")); }},
         {"a wrong header", [](auto& record, auto&) { writeFile(record, "X" + readFile(record).substr(1)); }},
