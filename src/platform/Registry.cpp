@@ -299,6 +299,9 @@ std::optional<Hive> parse(std::string_view text) {
     Hive hive;
     Key* current = nullptr;
     bool signed_ = false;
+    // Where each value of a key stands, by the key's node and the value's folded name: a key may
+    // hold many thousands of values, and a name written twice keeps its first place.
+    std::unordered_map<std::string, std::size_t> valueAt;
     for (const std::string& raw : logicalLines(text)) {
         std::string_view line = ascii::trimBlanks(raw);
         if (line.empty() || line.front() == ';') continue;
@@ -335,10 +338,11 @@ std::optional<Hive> parse(std::string_view text) {
         auto value = parseData(line.substr(pos + 1));
         if (!value) return std::nullopt;
         auto& values = current->values;
-        auto it = values.begin();
-        while (it != values.end() && !ascii::sameName(it->first, name)) ++it;
-        if (it != values.end()) it->second = std::move(*value);
-        else values.emplace_back(std::move(name), std::move(*value));
+        std::string slot = std::to_string(current->node) + '\\';
+        for (char c : name) slot += ascii::lower(c);
+        auto [at, added] = valueAt.try_emplace(std::move(slot), values.size());
+        if (added) values.emplace_back(std::move(name), std::move(*value));
+        else values[at->second].second = std::move(*value);
     }
     return hive;
 }

@@ -175,7 +175,8 @@ bool readRecord(const std::string& path, std::optional<std::string>& text) {
     ReadResult result;
     struct stat st;
     const int fd = openRegularFile(path, result, &st);
-    if (fd < 0) return result != ReadResult::Missing;
+    // A link to nothing still stands at the record's name: a record that cannot be read.
+    if (fd < 0) return result != ReadResult::Missing || ::lstat(path.c_str(), &st) == 0;
     std::string bytes;
     const bool whole = std::size_t(st.st_size) <= RecordLimit && readRest(fd, bytes, RecordLimit + 1) &&
                        bytes.size() <= RecordLimit;
@@ -199,9 +200,11 @@ std::vector<MenuItem> menuIn(const profile::Snapshot& file) {
 // again. The script is what the editor extension offered the user, so it decides: the settings
 // are renamed in first, and when they are in without the new script the old keys come back.
 // Keys that another run wrote meanwhile stay; a section that someone changed since is left alone.
-// A record that cannot be used cannot tell which half is in place: the script is then written
-// anew from the keys as they stand, as a Save of them would write it, and the record is kept
-// aside, never deleted. When the script cannot be written the record stays and the run fails.
+// A section changed since, whether by hand or by a write that appended a section after it (which
+// takes a blank line into it), stays, and the script follows it. A record that cannot be used
+// cannot tell which half is in place: the script is then written anew from the keys as they
+// stand, as a Save of them would write it, and the record is kept aside, never deleted. When the
+// script cannot be written the record stays and the run fails.
 void recoverHoldingLock(const App& app) {
     const std::string recordPath = CustomMenuSaveRecordPath(app);
     std::optional<std::string> recordText;
@@ -212,10 +215,13 @@ void recoverHoldingLock(const App& app) {
     const ReadResult read = readWholeFile(config, text);
     if (read == ReadResult::Failed || read == ReadResult::NotRegular) failure::raise(failure::PathFileAccessError);
     const std::optional<SaveRecord> record = recordText ? SaveRecord::decode(*recordText) : std::nullopt;
-    if (!record) {
+    auto scriptFollowsSettings = [&] {
         const std::vector<MenuItem> items = menuIn(profile::Snapshot(text));
         refuseUnreplaceable(scriptPath);
         writeFileAtomically(scriptPath, CustomMenuScript(app.webSite, CustomMenuStamp(), items));
+    };
+    if (!record) {
+        scriptFollowsSettings();
         moveAside(recordPath);
         return;
     }
@@ -230,6 +236,8 @@ void recoverHoldingLock(const App& app) {
             ::unlink(config.c_str());
         else
             writeFileAtomically(config, mended);
+    } else if (!scriptIsNew && section != record->sectionBefore) {
+        scriptFollowsSettings();
     }
     ::unlink(recordPath.c_str());
 }

@@ -102,12 +102,17 @@ TEST(CustomMenuSaveRace, KilledSaveIsMendedByTheNextRun) {
 
 // A Save killed with the new settings in and the old script, and then its record damaged: which
 // half is in place cannot be read from it, so the next run writes the script anew from the
-// settings as they stand and keeps the record aside. No NUL reaches the settings.
+// settings as they stand and keeps the record aside. No NUL reaches the settings. Settings
+// changed since the Save stay, and the script follows them too.
 TEST(CustomMenuSaveRace, DamagedRecordOfAKilledSave) {
     const struct Case {
         const char* what;
         std::function<void(const std::string& record, Pack&)> damage;
+        bool setAside = true;
     } cases[] = {
+        {"a link to nothing", [](auto& record, auto&) { ::unlink(record.c_str()); ::symlink("/nowhere", record.c_str()); }},
+        {"a section added after the menu's", [](auto&, Pack& p) { const std::string f = p.programFolder + "/config.cfg"; writeFile(f, readFile(f) + "\r\n[MINE]\r\nA=1\r\n"); },
+         false},
         {"cut short", [](auto& record, auto&) { ::truncate(record.c_str(), 40); }},
         {"a wrong length", [](auto& record, auto&) { writeFile(record, readFile(record).insert(22, "1")); }},
         {"a wrong header", [](auto& record, auto&) { writeFile(record, "X" + readFile(record).substr(1)); }},
@@ -132,7 +137,7 @@ TEST(CustomMenuSaveRace, DamagedRecordOfAKilledSave) {
         MenuPack m;
         m.killSaveAtRename(x, 4);
         c.damage(CustomMenuSaveRecordPath(m.app), m.pack);
-        m.expectTheFilesAgree(true);
+        m.expectTheFilesAgree(c.setAside);
         EXPECT_EQ(profile::read(m.config(), "CSTMENU", "MNU_NAME_0"), "Beta");
         EXPECT_EQ(readFile(m.config()).find('\0'), std::string::npos);
     }

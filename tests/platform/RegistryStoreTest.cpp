@@ -316,13 +316,15 @@ TEST(RegistryStore, ANestedBatchLeavesTheWriteToTheOuterOne) {
 }
 
 // Parents that a file only implies by a key's path are no keys of their own in it: a key 16,000
-// levels deep reads, and is written back, as the one key it is.
+// levels deep reads, and is written back, as the one key it is, at a cost in proportion to it.
 TEST(RegistryStore, ImpliedParentsStayImpliedUntilTheirLastSubkeyGoes) {
     auto key = [](const string& path, const string& values = "") {
         return "[HKEY_CLASSES_ROOT\\" + path + "]\r\n" + values + "\r\n";
     };
     string deep = "a";
     for (int level = 1; level < 16000; ++level) deep += "\\a";
+    string many;
+    for (int n = 0; n < 200000; ++n) many += "\"v" + std::to_string(n) + "\"=\"x\"\r\n";
     struct Case {
         string file;
         std::function<bool(RegistryStore&)> change;
@@ -335,6 +337,9 @@ TEST(RegistryStore, ImpliedParentsStayImpliedUntilTheirLastSubkeyGoes) {
                     s.setValue(RegRoot::ClassesRoot, "N", "", sz("1"));
          },
          Header + key(deep, "\"v\"=\"x\"\r\n") + key("N", "@=\"1\"\r\n")},
+        // So does a key of 200,000 values.
+        {Header + key("V", many), [](RegistryStore& s) { return s.queryValue(RegRoot::ClassesRoot, "v", "V199999") == sz("x"); },
+         Header + key("V", many)},
         // A parent named later keeps its place in the file, and the spelling first written.
         {Header + key("A\\B") + key("a", "@=\"p\"\r\n"),
          [](RegistryStore& s) { return s.createKey(RegRoot::ClassesRoot, "a\\C"); },
