@@ -280,7 +280,9 @@ std::vector<std::string> logicalLines(std::string_view text) {
         start = end == std::string_view::npos ? text.size() : end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (continuing) line = ascii::trimBlanks(line);
-        if (!line.empty() && line.back() == '\\' && line.front() != ';' && line.front() != '[') {
+        // A note or a key name ends in a backslash of its own, indented or not.
+        const std::string_view lead = ascii::trimBlanks(line);
+        if (!line.empty() && line.back() == '\\' && lead.front() != ';' && lead.front() != '[') {
             pending += line.substr(0, line.size() - 1);
             continuing = true;
             continue;

@@ -167,6 +167,7 @@ TEST(RegistryStore, ReadsHandWrittenFiles) {
               "\"Num\" = dword:0000002A\n"
               "\"Esc\\\"aped\\\\\"=\"v\"\n"
               "\n"
+              "  ; an indented note that ends in C:\\\n"
               "[HKEY_CURRENT_USER\\Other]\n");
     struct Case {
         RegRoot root;
