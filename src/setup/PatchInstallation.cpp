@@ -358,9 +358,10 @@ Claim::Claim(const std::string& programFolder, Work work, const std::string& wc3
     }
     const std::string lockFile = programFolder + "/" + ProgramLockName;
     program_ = tryLock(lockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, &busy);
-    // A lock file this user may not write (another user's run made it) still locks.
-    if (program_ < 0 && !busy && errno == EACCES)
-        program_ = tryLock(lockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, &busy);
+    // Whatever stands there still locks when it can be read: a lock file this user may not write
+    // (another user's run made it), a folder, a link. Left unlocked, two runs would share Temp.
+    if (program_ < 0 && !busy && (errno == EACCES || errno == EISDIR || errno == ELOOP))
+        program_ = tryLock(lockFile, O_RDONLY | O_NONBLOCK, &busy);
     if (program_ >= 0 && ::ftruncate(program_, 0) == 0) {
         const std::string text = work == Work::Download ? DownloadWork : "apply";
         const ssize_t written = ::pwrite(program_, text.data(), text.size(), 0);

@@ -254,4 +254,19 @@ TEST(PatchInstallation, RunningInstallationIsLeftAloneAndABlockedRollBackIsFinis
     EXPECT_EQ(snapshot(s.game), before);
 }
 
+TEST(PatchInstallation, WhatStandsAtTheProgramFolderLockStillKeepsASecondPatcherOut) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder" : "a link to a file");
+        TempDir program;
+        if (folder) program.mkdir("Patcher.lock");
+        else fs::create_symlink(program.write("elsewhere", ""), program.file("Patcher.lock"));
+        // One program folder on two game folders: only its lock keeps the two out of one Temp.
+        const patch::Claim first(program.path(), patch::Claim::Work::Apply, program.mkdir("game1"));
+        ASSERT_EQ(first.refusal(), "");
+        const patch::Claim second(program.path(), patch::Claim::Work::Apply, program.mkdir("game2"));
+        EXPECT_EQ(second.refusal(),
+                  "A patch is being applied in another patcher window; nothing was changed. Try again when it has finished.");
+    }
+}
+
 }  // namespace
