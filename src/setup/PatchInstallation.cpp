@@ -273,6 +273,71 @@ void discardTemp(const std::string& temp) {
     }
 }
 
+// What the recovery of a game folder did and found, for the status line.
+struct Recovery {
+    std::vector<std::string> notes;
+    bool undone = false;
+    // An interrupted installation is still listed: one installed over it would later be undone with it.
+    bool pending = false;
+
+    std::string said() const {
+        std::string text = undone ? "An interrupted installation was undone: Warcraft III is as it was before it." : "";
+        for (const std::string& note : notes) text += (text.empty() ? "" : " ") + note;
+        return text;
+    }
+};
+
+// Undoes the interrupted installations in the game folder and finishes the completed ones'
+// clean-up; the caller holds the game folder's lock.
+Recovery recoverHeld(const std::string& game) {
+    Recovery r;
+    std::vector<std::string> names;
+    try {
+        names = namesIn(game);
+    } catch (const InstallFailure&) {
+        return r;  // the load reads the folder next and reports what is wrong with it
+    }
+    std::sort(names.begin(), names.end());
+
+    for (const std::string& name : names) {
+        if (!name.starts_with(SetAsideFolderPrefix)) continue;
+        const std::string folder = game + "/" + name;
+        struct stat st;
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+
+        bool busy = false;
+        const Claimed lock(lockFolder(folder, &busy));
+        if (busy) {
+            r.notes.push_back("'" + name + "' belongs to an installation still running: it was left alone.");
+            r.pending = true;
+            continue;
+        }
+        const std::string installed = folder + "/" + InstalledName;
+        const std::string manifest = folder + "/" + ManifestName;
+        const bool completed = entryExists(installed);
+        const bool listed = entryExists(manifest);
+        std::vector<Destination> destinations;
+        if (completed && readManifest(installed, destinations)) {
+            removeKept(folder, destinations);
+        } else if (!completed && listed && readManifest(manifest, destinations)) {
+            const std::string problem = undo(game, folder, destinations);
+            if (problem.empty()) {
+                r.undone = true;
+            } else {
+                r.notes.push_back("An interrupted installation could not be undone (" + problem +
+                                  "); its set-aside files are in '" + name + "'.");
+                r.pending = true;
+            }
+        } else if (completed || listed || !removeEmptied(folder)) {
+            // Without a list it can read, nothing here is ours to guess at. Cut before its
+            // manifest was whole, an installation had moved nothing, and its folder just goes.
+            r.notes.push_back("'" + name + "' in the Warcraft III folder holds set-aside files without a list of them: it "
+                              "was left alone.");
+        }
+    }
+    return r;
+}
+
 }  // namespace
 
 Installation::Installation(const std::string& temp, const std::string& game) : game_(game) {
@@ -382,6 +447,13 @@ Claim::~Claim() {
 }
 
 std::string installFiles(const std::string& temp, const std::string& wc3Path, Clock& clock) {
+    // Installed over, an installation killed part-way would later be undone over this one and
+    // put its originals back among the new files: it is undone first, or nothing is installed.
+    const Recovery earlier = recoverHeld(paths::resolve(wc3Path));
+    if (earlier.pending) {
+        discardTemp(temp);
+        return earlier.said() + " Nothing was installed.";
+    }
     std::optional<Installation> installation;
     try {
         installation.emplace(temp, paths::resolve(wc3Path));
@@ -413,53 +485,7 @@ std::string recoverInterrupted(const std::string& wc3Path) {
     bool busy = false;
     const Claimed held(lockGame(game, &busy));
     if (busy) return Applying + ".";
-    std::vector<std::string> names;
-    try {
-        names = namesIn(game);
-    } catch (const InstallFailure&) {
-        return {};  // the load reads the folder next and reports what is wrong with it
-    }
-    std::sort(names.begin(), names.end());
-
-    std::vector<std::string> notes;
-    bool undone = false;
-    for (const std::string& name : names) {
-        if (!name.starts_with(SetAsideFolderPrefix)) continue;
-        const std::string folder = game + "/" + name;
-        struct stat st;
-        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-
-        bool busy = false;
-        const int lock = lockFolder(folder, &busy);
-        if (busy) {
-            notes.push_back("'" + name + "' belongs to an installation still running: it was left alone.");
-            continue;
-        }
-        const std::string installed = folder + "/" + InstalledName;
-        const std::string manifest = folder + "/" + ManifestName;
-        const bool completed = entryExists(installed);
-        const bool listed = entryExists(manifest);
-        std::vector<Destination> destinations;
-        if (completed && readManifest(installed, destinations)) {
-            removeKept(folder, destinations);
-        } else if (!completed && listed && readManifest(manifest, destinations)) {
-            const std::string problem = undo(game, folder, destinations);
-            if (problem.empty()) undone = true;
-            else
-                notes.push_back("An interrupted installation could not be undone (" + problem + "); its set-aside files are in '" +
-                    name + "'.");
-        } else if (completed || listed || !removeEmptied(folder)) {
-            // Without a list it can read, nothing here is ours to guess at. Cut before its
-            // manifest was whole, an installation had moved nothing, and its folder just goes.
-            notes.push_back("'" + name + "' in the Warcraft III folder holds set-aside files without a list of them: it was left "
-                "alone.");
-        }
-        if (lock >= 0) ::close(lock);
-    }
-    if (undone) notes.insert(notes.begin(), "An interrupted installation was undone: Warcraft III is as it was before it.");
-    std::string said;
-    for (const std::string& note : notes) said += (said.empty() ? "" : " ") + note;
-    return said;
+    return recoverHeld(game).said();
 }
 
 }  // namespace patch

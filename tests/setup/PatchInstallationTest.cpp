@@ -188,6 +188,25 @@ TEST(PatchInstallation, KilledInstallationIsUndoneOrFinishedOnTheNextLoad) {
     }
 }
 
+TEST(PatchInstallation, AnInstallationOverAKilledOneUndoesItFirst) {
+    Site done(GameFiles, Unpacked);
+    ASSERT_EQ(done.install(), "");
+    for (const bool stillRunning : {false, true}) {
+        SCOPED_TRACE(stillRunning);
+        Site s(GameFiles, Unpacked);
+        std::optional<patch::Installation> earlier(std::in_place, s.temp, s.game);
+        runUntilKilled(*earlier, s.game, "is--");
+        const std::string running = "'" + fs::path(earlier->folder()).filename().string() +
+                                    "' belongs to an installation still running: it was left alone.";
+        if (!stillRunning) earlier.reset();
+        for (const auto& [name, content] : Unpacked) writeFile(s.temp + "/" + name, content);
+        const auto mixed = snapshot(s.game);
+        EXPECT_EQ(s.install(), stillRunning ? running + " Nothing was installed." : "");
+        EXPECT_EQ(patch::recoverInterrupted(s.game), stillRunning ? running : "");
+        EXPECT_EQ(snapshot(s.game), stillRunning ? mixed : snapshot(done.game));
+    }
+}
+
 TEST(PatchInstallation, SetAsideFoldersWithoutAManifestItCanUseAreLeftAlone) {
     const std::string folder = std::string(patch::SetAsideFolderPrefix) + "Hand01";
     const std::string leftAlone =
