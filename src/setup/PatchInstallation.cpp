@@ -433,11 +433,12 @@ Claim::Claim(const std::string& programFolder, Work work, const std::string& wc3
         (void)written;  // only the wording of another run's refusal depends on it
     }
     if (!busy) return;
-    std::string held;
-    try {
-        held = fso::ReadAll(lockFile);
-    } catch (const RuntimeFailure&) {
-    }
+    // Only the holder's word is read: what stands there may be a link to something large, or no file.
+    std::string held(DownloadWork.size() + 1, '\0');
+    const int fd = ::open(lockFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const ssize_t n = fd < 0 ? -1 : ::read(fd, held.data(), held.size());
+    if (fd >= 0) ::close(fd);
+    held.resize(n > 0 ? std::size_t(n) : 0);
     refusal_ = (held == DownloadWork ? "A patch is being downloaded in another patcher window" : Applying) + Refused;
 }
 

@@ -275,14 +275,19 @@ TEST(PatchInstallation, RunningInstallationIsLeftAloneAndABlockedRollBackIsFinis
 
 TEST(PatchInstallation, WhatStandsAtTheProgramFolderLockStillKeepsASecondPatcherOut) {
     for (const bool folder : {true, false}) {
-        SCOPED_TRACE(folder ? "a folder" : "a link to a file");
+        SCOPED_TRACE(folder ? "a folder" : "a link to a large file");
         TempDir program;
         if (folder) program.mkdir("Patcher.lock");
         else fs::create_symlink(program.write("elsewhere", ""), program.file("Patcher.lock"));
+        if (!folder) fs::resize_file(program.file("elsewhere"), 512 << 20);
         // One program folder on two game folders: only its lock keeps the two out of one Temp.
         const patch::Claim first(program.path(), patch::Claim::Work::Apply, program.mkdir("game1"));
         ASSERT_EQ(first.refusal(), "");
+        rusage before, after;
+        getrusage(RUSAGE_SELF, &before);
         const patch::Claim second(program.path(), patch::Claim::Work::Apply, program.mkdir("game2"));
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 << 10) << "KiB read into memory";
         EXPECT_EQ(second.refusal(),
                   "A patch is being applied in another patcher window; nothing was changed. Try again when it has finished.");
     }
