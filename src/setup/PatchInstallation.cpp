@@ -273,6 +273,71 @@ void discardTemp(const std::string& temp) {
     }
 }
 
+// What the recovery of a game folder did and found, for the status line.
+struct Recovery {
+    std::vector<std::string> notes;
+    bool undone = false;
+    // An interrupted installation is still listed: one installed over it would later be undone with it.
+    bool pending = false;
+
+    std::string said() const {
+        std::string text = undone ? "An interrupted installation was undone: Warcraft III is as it was before it." : "";
+        for (const std::string& note : notes) text += (text.empty() ? "" : " ") + note;
+        return text;
+    }
+};
+
+// Undoes the interrupted installations in the game folder and finishes the completed ones'
+// clean-up; the caller holds the game folder's lock.
+Recovery recoverHeld(const std::string& game) {
+    Recovery r;
+    std::vector<std::string> names;
+    try {
+        names = namesIn(game);
+    } catch (const InstallFailure&) {
+        return r;  // the load reads the folder next and reports what is wrong with it
+    }
+    std::sort(names.begin(), names.end());
+
+    for (const std::string& name : names) {
+        if (!name.starts_with(SetAsideFolderPrefix)) continue;
+        const std::string folder = game + "/" + name;
+        struct stat st;
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+
+        bool busy = false;
+        const Claimed lock(lockFolder(folder, &busy));
+        if (busy) {
+            r.notes.push_back("'" + name + "' belongs to an installation still running: it was left alone.");
+            r.pending = true;
+            continue;
+        }
+        const std::string installed = folder + "/" + InstalledName;
+        const std::string manifest = folder + "/" + ManifestName;
+        const bool completed = entryExists(installed);
+        const bool listed = entryExists(manifest);
+        std::vector<Destination> destinations;
+        if (completed && readManifest(installed, destinations)) {
+            removeKept(folder, destinations);
+        } else if (!completed && listed && readManifest(manifest, destinations)) {
+            const std::string problem = undo(game, folder, destinations);
+            if (problem.empty()) {
+                r.undone = true;
+            } else {
+                r.notes.push_back("An interrupted installation could not be undone (" + problem +
+                                  "); its set-aside files are in '" + name + "'.");
+                r.pending = true;
+            }
+        } else if (completed || listed || !removeEmptied(folder)) {
+            // Without a list it can read, nothing here is ours to guess at. Cut before its
+            // manifest was whole, an installation had moved nothing, and its folder just goes.
+            r.notes.push_back("'" + name + "' in the Warcraft III folder holds set-aside files without a list of them: it "
+                              "was left alone.");
+        }
+    }
+    return r;
+}
+
 }  // namespace
 
 Installation::Installation(const std::string& temp, const std::string& game) : game_(game) {
@@ -358,20 +423,22 @@ Claim::Claim(const std::string& programFolder, Work work, const std::string& wc3
     }
     const std::string lockFile = programFolder + "/" + ProgramLockName;
     program_ = tryLock(lockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, &busy);
-    // A lock file this user may not write (another user's run made it) still locks.
-    if (program_ < 0 && !busy && errno == EACCES)
-        program_ = tryLock(lockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, &busy);
+    // Whatever stands there still locks when it can be read: a lock file this user may not write
+    // (another user's run made it), a folder, a link. Left unlocked, two runs would share Temp.
+    if (program_ < 0 && !busy && (errno == EACCES || errno == EISDIR || errno == ELOOP))
+        program_ = tryLock(lockFile, O_RDONLY | O_NONBLOCK, &busy);
     if (program_ >= 0 && ::ftruncate(program_, 0) == 0) {
         const std::string text = work == Work::Download ? DownloadWork : "apply";
         const ssize_t written = ::pwrite(program_, text.data(), text.size(), 0);
         (void)written;  // only the wording of another run's refusal depends on it
     }
     if (!busy) return;
-    std::string held;
-    try {
-        held = fso::ReadAll(lockFile);
-    } catch (const RuntimeFailure&) {
-    }
+    // Only the holder's word is read: what stands there may be a link to something large, or no file.
+    std::string held(DownloadWork.size() + 1, '\0');
+    const int fd = ::open(lockFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const ssize_t n = fd < 0 ? -1 : ::read(fd, held.data(), held.size());
+    if (fd >= 0) ::close(fd);
+    held.resize(n > 0 ? std::size_t(n) : 0);
     refusal_ = (held == DownloadWork ? "A patch is being downloaded in another patcher window" : Applying) + Refused;
 }
 
@@ -381,6 +448,13 @@ Claim::~Claim() {
 }
 
 std::string installFiles(const std::string& temp, const std::string& wc3Path, Clock& clock) {
+    // Installed over, an installation killed part-way would later be undone over this one and
+    // put its originals back among the new files: it is undone first, or nothing is installed.
+    const Recovery earlier = recoverHeld(paths::resolve(wc3Path));
+    if (earlier.pending) {
+        discardTemp(temp);
+        return earlier.said() + " Nothing was installed.";
+    }
     std::optional<Installation> installation;
     try {
         installation.emplace(temp, paths::resolve(wc3Path));
@@ -412,53 +486,7 @@ std::string recoverInterrupted(const std::string& wc3Path) {
     bool busy = false;
     const Claimed held(lockGame(game, &busy));
     if (busy) return Applying + ".";
-    std::vector<std::string> names;
-    try {
-        names = namesIn(game);
-    } catch (const InstallFailure&) {
-        return {};  // the load reads the folder next and reports what is wrong with it
-    }
-    std::sort(names.begin(), names.end());
-
-    std::vector<std::string> notes;
-    bool undone = false;
-    for (const std::string& name : names) {
-        if (!name.starts_with(SetAsideFolderPrefix)) continue;
-        const std::string folder = game + "/" + name;
-        struct stat st;
-        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-
-        bool busy = false;
-        const int lock = lockFolder(folder, &busy);
-        if (busy) {
-            notes.push_back("'" + name + "' belongs to an installation still running: it was left alone.");
-            continue;
-        }
-        const std::string installed = folder + "/" + InstalledName;
-        const std::string manifest = folder + "/" + ManifestName;
-        const bool completed = entryExists(installed);
-        const bool listed = entryExists(manifest);
-        std::vector<Destination> destinations;
-        if (completed && readManifest(installed, destinations)) {
-            removeKept(folder, destinations);
-        } else if (!completed && listed && readManifest(manifest, destinations)) {
-            const std::string problem = undo(game, folder, destinations);
-            if (problem.empty()) undone = true;
-            else
-                notes.push_back("An interrupted installation could not be undone (" + problem + "); its set-aside files are in '" +
-                    name + "'.");
-        } else if (completed || listed || !removeEmptied(folder)) {
-            // Without a list it can read, nothing here is ours to guess at. Cut before its
-            // manifest was whole, an installation had moved nothing, and its folder just goes.
-            notes.push_back("'" + name + "' in the Warcraft III folder holds set-aside files without a list of them: it was left "
-                "alone.");
-        }
-        if (lock >= 0) ::close(lock);
-    }
-    if (undone) notes.insert(notes.begin(), "An interrupted installation was undone: Warcraft III is as it was before it.");
-    std::string said;
-    for (const std::string& note : notes) said += (said.empty() ? "" : " ") + note;
-    return said;
+    return recoverHeld(game).said();
 }
 
 }  // namespace patch

@@ -92,8 +92,9 @@ private:
 };
 
 // Installs the regular files at the top of temp over the game folder: all of them, or, when one
-// fails, none (the game folder is put back). Waits one second once all are in, then deletes
-// temp. Returns the failure text, empty on success.
+// fails, none (the game folder is put back). An installation killed part-way there is undone
+// first; when it cannot be, nothing is installed. The caller holds the game folder's Claim.
+// Waits one second once all are in, then deletes temp. Returns the failure text, empty on success.
 std::string installFiles(const std::string& temp, const std::string& wc3Path, Clock& clock);
 
 // Undoes every installation that was killed part-way in the game folder, finishes the clean-up

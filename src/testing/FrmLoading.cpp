@@ -14,6 +14,7 @@
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "setup/PatchInstallation.h"
 #include "ui/Guard.h"
 #include "ui/Text.h"
 
@@ -103,6 +104,10 @@ void FrmLoading::BtnTrigger_Click() {
     // The countdown ends with the launch: a later tick must not launch again, nor report a
     // failed launch once a second.
     Cleaner->stop();
+
+    // The game is never started on a folder that a killed patcher left half installed.
+    const std::string recovered = patch::recoverInterrupted(shared_.WC3Path);
+    if (!recovered.empty()) ShowInfo(app_, recovered);
 
     const fso::File& map = shared_.TargetFile.value();
     if (LoadOption[1]->isChecked()) TestMapName = replaceAll(map.Name(), " ", "_");

@@ -16,6 +16,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "setup/FrmPatcher.h"
+#include "setup/PatchInstallation.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/Text.h"
@@ -90,6 +91,11 @@ FrmMulti::FrmMulti(App& app, Shared& shared) : app_(app), shared_(shared) {
 }
 
 void FrmMulti::load() {
+    // A patcher killed part-way leaves the game's executable set aside or half copied: the game is
+    // put back before its version is judged, as the patcher's own load would.
+    const std::string recovered = patch::recoverInterrupted(shared_.WC3Path);
+    if (!recovered.empty()) ShowInfo(app_, recovered);
+
     // The value first: leaving the design-time range 0 to 99 fires the change, so TxtSession shows "1".
     SesCount->setValue(1);
     SesCount->setMaximum(12);

@@ -188,6 +188,25 @@ TEST(PatchInstallation, KilledInstallationIsUndoneOrFinishedOnTheNextLoad) {
     }
 }
 
+TEST(PatchInstallation, AnInstallationOverAKilledOneUndoesItFirst) {
+    Site done(GameFiles, Unpacked);
+    ASSERT_EQ(done.install(), "");
+    for (const bool stillRunning : {false, true}) {
+        SCOPED_TRACE(stillRunning);
+        Site s(GameFiles, Unpacked);
+        std::optional<patch::Installation> earlier(std::in_place, s.temp, s.game);
+        runUntilKilled(*earlier, s.game, "is--");
+        const std::string running = "'" + fs::path(earlier->folder()).filename().string() +
+                                    "' belongs to an installation still running: it was left alone.";
+        if (!stillRunning) earlier.reset();
+        for (const auto& [name, content] : Unpacked) writeFile(s.temp + "/" + name, content);
+        const auto mixed = snapshot(s.game);
+        EXPECT_EQ(s.install(), stillRunning ? running + " Nothing was installed." : "");
+        EXPECT_EQ(patch::recoverInterrupted(s.game), stillRunning ? running : "");
+        EXPECT_EQ(snapshot(s.game), stillRunning ? mixed : snapshot(done.game));
+    }
+}
+
 TEST(PatchInstallation, SetAsideFoldersWithoutAManifestItCanUseAreLeftAlone) {
     const std::string folder = std::string(patch::SetAsideFolderPrefix) + "Hand01";
     const std::string leftAlone =
@@ -252,6 +271,26 @@ TEST(PatchInstallation, RunningInstallationIsLeftAloneAndABlockedRollBackIsFinis
     fs::remove_all(s.game + "/x.mpq");
     EXPECT_EQ(patch::recoverInterrupted(s.game), Undone);
     EXPECT_EQ(snapshot(s.game), before);
+}
+
+TEST(PatchInstallation, WhatStandsAtTheProgramFolderLockStillKeepsASecondPatcherOut) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder" : "a link to a large file");
+        TempDir program;
+        if (folder) program.mkdir("Patcher.lock");
+        else fs::create_symlink(program.write("elsewhere", ""), program.file("Patcher.lock"));
+        if (!folder) fs::resize_file(program.file("elsewhere"), 512 << 20);
+        // One program folder on two game folders: only its lock keeps the two out of one Temp.
+        const patch::Claim first(program.path(), patch::Claim::Work::Apply, program.mkdir("game1"));
+        ASSERT_EQ(first.refusal(), "");
+        rusage before, after;
+        getrusage(RUSAGE_SELF, &before);
+        const patch::Claim second(program.path(), patch::Claim::Work::Apply, program.mkdir("game2"));
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 << 10) << "KiB read into memory";
+        EXPECT_EQ(second.refusal(),
+                  "A patch is being applied in another patcher window; nothing was changed. Try again when it has finished.");
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/RuntimeFailure.h"
+#include "setup/PatchInstallation.h"
 #include "support/TestApp.h"
 #include "support/core/StandIns.h"
 #include "testing/FrmLoading.h"
@@ -205,6 +206,23 @@ TEST(FrmLoading, LaunchCopiesTheMapAndStartsTheGameAndTheFileManagerOnIt) {
         EXPECT_TRUE(l.w->isHidden());
         EXPECT_FALSE(anyPwned(l.t.root.path()));
     }
+}
+
+TEST(FrmLoading, TheGameStartsOnlyOnceAKilledPatcherIsUndone) {
+    Launcher l;
+    l.t.root.write("Temp/War3.exe", "a newer game");
+    {
+        // Killed part-way through the copy of the new executable.
+        patch::Installation killed(l.t.root.file("Temp"), l.game);
+        killed.begin();
+        killed.setAside(0);
+        writeFile(l.game + "/War3.exe", "a new");
+    }
+    l.w->load();
+    l.w->BtnTrigger_Click();
+    EXPECT_EQ(l.gameRuns().size(), 1u);
+    EXPECT_EQ(l.t.dialogs.infos(),
+              std::vector<std::string>{"An interrupted installation was undone: Warcraft III is as it was before it."});
 }
 
 TEST(FrmLoading, CopyOntoItselfKeepsTheMapAndStillStartsTheGame) {

@@ -14,6 +14,7 @@
 #include "common/Text.h"
 #include "diagnostics/StatusReport.h"
 #include "platform/RuntimeFailure.h"
+#include "setup/PatchInstallation.h"
 #include "support/TestApp.h"
 #include "support/WindowDriver.h"
 #include "support/core/PeBuilder.h"
@@ -150,6 +151,23 @@ TEST(FrmMulti, WithoutTheGameExecutableTheWindowUnloadsItselfAndAsksNothing) {
         EXPECT_TRUE(m.w->isUnloaded());
         EXPECT_TRUE(m.t.dialogs.shown.empty());
     }
+}
+
+TEST(FrmMulti, APatcherKilledOverTheGameIsUndoneBeforeTheVersionIsJudged) {
+    Multi m;
+    const std::string temp = m.t.root.mkdir("Temp");
+    writePeExecutable(temp + "/War3.exe", PeVersion{1, 27, 0, 52240});
+    {
+        // Killed part-way through the copy of the new executable.
+        patch::Installation killed(temp, m.game);
+        killed.begin();
+        killed.setAside(0);
+        writeFile(m.game + "/War3.exe", readFile(temp + "/War3.exe").substr(0, 64));
+    }
+    m.w->load();
+    EXPECT_EQ(m.warning(), verdict("1.26", true));
+    EXPECT_EQ(m.t.dialogs.infos(),
+              std::vector<std::string>{"An interrupted installation was undone: Warcraft III is as it was before it."});
 }
 
 TEST(FrmMulti, ExecutableWithoutVersionFailsTheLoad) {
