@@ -1,5 +1,8 @@
 #include "setup/FrmPatcher.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -250,9 +253,12 @@ std::string FrmPatcher::ExtractAndInstallPatch(const std::string& archivePath, c
     const patch::Claim claim(app_.programFolder, patch::Claim::Work::Apply, wc3Path);
     if (!claim.refusal().empty()) return claim.refusal();
 
-    // Whatever an earlier run left in Temp would be installed along with this archive.
+    // Whatever an earlier run left in Temp would be installed along with this archive, and a
+    // file or a link to nothing at its name would fail every extraction.
     const std::string temp = paths::join(app_.programFolder, "\\Temp");
     if (fso::FolderExists(temp)) fso::DeleteFolder(temp);
+    else if (struct stat st; ::lstat(temp.c_str(), &st) == 0 && ::unlink(temp.c_str()) != 0)
+        failure::raise(failure::PathFileAccessError);
 
     // 7-Zip on this system reads only '/' as a separator, and the folder keeps whatever case it has on disk.
     const std::string parameters = "x ./" + paths::fileNameOf(patchesFolder()) + "/" +

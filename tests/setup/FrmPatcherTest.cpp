@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -265,6 +266,26 @@ TEST(FrmPatcher, ApplyReplacesOnlyTheResolvedFileAndNoSubfolderEntry) {
     EXPECT_EQ(readFile(p.game + "/war3.exe"), readFile(stage + "/war3.exe"));
     EXPECT_EQ(readFile(p.game + "/WAR3.EXE"), "another file");
     EXPECT_EQ(readFile(p.game + "/x.w3x"), "old map");
+}
+
+// Only a folder was cleared at Temp: a file or a link to nothing there failed every extraction.
+TEST(FrmPatcher, WhateverStandsAtTempIsClearedFirst) {
+    const std::function<void(const std::string&)> leftovers[] = {
+        [](const std::string& temp) { writeFile(temp, "a file"); },
+        [](const std::string& temp) { fs::create_symlink("/nowhere/at/all", temp); },
+    };
+    for (const auto& leave : leftovers) {
+        Patcher p;
+        const std::string stage = p.t.root.mkdir("stage");
+        writePeExecutable(stage + "/war3.exe", Patched);
+        buildZip(p.t.root.mkdir("pack/keldwyn/Patches") + "/" + Archive, stage);
+        p.t.install7za();
+        leave(p.t.programFolder + "/Temp");
+        p.open();
+        p.press();
+        EXPECT_EQ(p.status(), "'Version 1.24a' has been successfully extracted and moved to '" + p.game + "'");
+        EXPECT_TRUE(readFile(p.game + "/war3.exe") == readFile(stage + "/war3.exe"));
+    }
 }
 
 TEST(FrmPatcher, LoadFirstUndoesAKilledInstallation) {
