@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,9 +43,13 @@ bool windowStarts(const std::string& candidate, const QString& name) {
     for (const char* drawsNowhere : {"offscreen", "minimal"})
         if (name.compare(QLatin1String(drawsNowhere), Qt::CaseInsensitive) == 0) return true;
     std::fflush(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) return true;  // no trial to be had: taken at its word, as before
     if (child == 0) {
+        // Never outlives the run, however that ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
         // Qt's complaints are the child's own; the run names the platform it could not use.
         const int null = ::open("/dev/null", O_RDWR);
         for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null, fd);
