@@ -44,9 +44,13 @@ bool xServerAnswers() {
     if (!xcb) return false;
     using Connect = void* (*)(const char*, int*);
     using HasError = int (*)(void*);
+    using GetSetup = const void* (*)(void*);
+    using RootsLength = int (*)(const void*);
     auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
     auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-    if (!connect || !hasError) return false;
+    auto getSetup = reinterpret_cast<GetSetup>(dlsym(xcb, "xcb_get_setup"));
+    auto rootsLength = reinterpret_cast<RootsLength>(dlsym(xcb, "xcb_setup_roots_length"));
+    if (!connect || !hasError || !getSetup || !rootsLength) return false;
 
     struct Attempt {
         std::mutex lock;
@@ -54,9 +58,13 @@ bool xServerAnswers() {
         std::optional<bool> answered;
     };
     auto attempt = std::make_shared<Attempt>();
-    auto run = [attempt, connect, hasError] {
-        void* connection = connect(nullptr, nullptr);  // the display DISPLAY names
-        const bool answered = connection && hasError(connection) == 0;
+    auto run = [attempt, connect, hasError, getSetup, rootsLength] {
+        int screen = 0;
+        void* connection = connect(nullptr, &screen);  // the display DISPLAY names
+        // The server connects whatever screen the name asks for (":0.7"); Qt aborts on one the
+        // server does not have.
+        const bool answered = connection && hasError(connection) == 0 && screen >= 0 &&
+                              screen < rootsLength(getSetup(connection));
         if (answered) keptConnection = connection;
         std::lock_guard<std::mutex> hold(attempt->lock);
         attempt->answered = answered;
@@ -132,7 +140,7 @@ Choice choose(const std::function<bool(const std::string& platform)>& installed)
             tried = wayland.empty() ? "wayland-0" : wayland;  // the Wayland library's default
             answers = compositorAnswers(tried) && installed(name);
         } else {
-            answers = installed(name);
+            answers = installed(candidate);  // with its options, which name the device it draws on
         }
         if (answers) {
             choice.platform = candidate;

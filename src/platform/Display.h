@@ -15,7 +15,8 @@ struct Choice {
 
 // The candidates are QT_QPA_PLATFORM's list, else the X display and then the Wayland display.
 // An X display must answer a connection, a Wayland one a first request, and any platform but X
-// must be one that `installed` says the toolkit has (asked for no other).
+// must be one that `installed` says the toolkit has and can start on (asked for no other; given
+// with its options).
 Choice choose(const std::function<bool(const std::string& platform)>& installed);
 
 }  // namespace display

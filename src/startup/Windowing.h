@@ -14,7 +14,8 @@ class WindowRunner;
 struct Windowing {
     Dialogs* dialogs;
     WindowRunner* windows;
-    // Whether the toolkit has the platform of that name (Qt aborts on one it lacks).
+    // Whether the toolkit has the platform ("name:options") and can start a window on it (Qt
+    // aborts on one it lacks, and on a device that is not there).
     bool (*platformInstalled)(const char* name);
     // The platform the toolkit is to start on, chosen before the first box or window.
     void (*usePlatform)(const char* name);

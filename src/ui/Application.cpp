@@ -7,6 +7,18 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPluginLoader>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include "ui/Controls.h"
 #include "ui/Form.h"
@@ -22,7 +34,49 @@ std::string platform;
 char* appArgv[] = {appName, nullptr, nullptr, nullptr};
 }  // namespace
 
-bool platformInstalled(const std::string& name) {
+namespace {
+
+// A platform that draws on a device (a framebuffer, a DRM or EGL display) aborts the process when
+// that device is missing or is not one, so a window is first started on it in a child process
+// that ends at once. Those that draw on nothing cannot fail so, and cost nothing.
+bool windowStarts(const std::string& candidate, const QString& name) {
+    for (const char* drawsNowhere : {"offscreen", "minimal"})
+        if (name.compare(QLatin1String(drawsNowhere), Qt::CaseInsensitive) == 0) return true;
+    std::fflush(nullptr);
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) return true;  // no trial to be had: taken at its word, as before
+    if (child == 0) {
+        // Never outlives the run, however that ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
+        // Qt's complaints are the child's own; the run names the platform it could not use.
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null, fd);
+        usePlatform(candidate);
+        ensureApplication();
+        QWidget window;
+        window.show();
+        QCoreApplication::processEvents();
+        ::_exit(0);
+    }
+    // A start that neither works nor aborts within a few seconds would not serve either.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int status = 0;
+    for (;;) {
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if ((ended < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return false;
+}
+
+}  // namespace
+
+bool platformInstalled(const std::string& candidate) {
     // Where Qt looks for it: the folder QT_QPA_PLATFORM_PLUGIN_PATH names, and "platforms" in each
     // plugin folder. The metadata is read without loading a plugin; the one that matches is
     // loaded, as Qt would load it right after, so that a plugin missing a library of its own
@@ -31,7 +85,7 @@ bool platformInstalled(const std::string& name) {
     const QString ownFolder = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
     if (!ownFolder.isEmpty()) folders << ownFolder;
     for (const QString& folder : QCoreApplication::libraryPaths()) folders << folder + QStringLiteral("/platforms");
-    const QString wanted = QString::fromStdString(name);
+    const QString wanted = QString::fromStdString(candidate.substr(0, candidate.find(':')));
     for (const QString& folder : folders) {
         const QDir dir(folder);
         for (const QString& file : dir.entryList(QDir::Files)) {
@@ -39,7 +93,8 @@ bool platformInstalled(const std::string& name) {
             const QJsonObject data = plugin.metaData().value(QStringLiteral("MetaData")).toObject();
             const QJsonArray keys = data.value(QStringLiteral("Keys")).toArray();
             for (const auto& key : keys)
-                if (key.toString().compare(wanted, Qt::CaseInsensitive) == 0 && plugin.load()) return true;
+                if (key.toString().compare(wanted, Qt::CaseInsensitive) == 0 && plugin.load())
+                    return windowStarts(candidate, wanted);
         }
     }
     return false;

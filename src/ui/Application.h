@@ -8,9 +8,10 @@
 namespace ui {
 void ensureApplication();
 bool applicationExists();
-// Whether Qt has a platform plugin of that name, asked before the application exists: Qt aborts
-// the process when the platform it starts on is missing.
-bool platformInstalled(const std::string& name);
+// Whether Qt has the platform plugin ("name:options") and a window starts on it, asked before the
+// application exists: Qt aborts the process when the platform it starts on is missing or cannot
+// start on its device.
+bool platformInstalled(const std::string& platform);
 // The platform the application starts on, as Qt's own "-platform" argument; none: Qt's choice.
 void usePlatform(const std::string& name);
 }  // namespace ui

@@ -143,4 +143,26 @@ TEST(CorvaneExitStatus, ADisplayThatNeverAnswersOrIsNotThereCountsAsNone) {
     for (int fd : servers) ::close(fd);
 }
 
+// A live X server asked for a screen it does not have, and a platform whose device is not one,
+// are no display either: the run ends as without one, after a line naming what was tried.
+TEST(CorvaneExitStatus, AScreenOrDeviceThatCannotShowWindowsCountsAsNone) {
+    const XSession session;
+    Pack none;
+    const int status = none.run({"--about"}, false);
+    const struct Case {
+        std::string display, platform, named;
+    } cases[] = {
+        {session.display() + ".7", "", session.display() + ".7"},
+        {"", "linuxfb:fb=/dev/null", "linuxfb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        Pack pack;
+        pack.display = c.display;
+        pack.platform = c.platform;
+        EXPECT_EQ(pack.run({"--about"}, false, 20000), status);
+        EXPECT_EQ(pack.lastStderr, "Corvane: cannot open display \"" + c.named + "\"\n" + none.lastStderr);
+    }
+}
+
 }  // namespace

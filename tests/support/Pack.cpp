@@ -50,6 +50,7 @@ int Pack::run(const std::vector<std::string>& args, bool withDisplay, int timeou
     if (withDisplay) env["QT_QPA_PLATFORM"] = "offscreen";
     if (!display.empty()) env["DISPLAY"] = display;
     if (!waylandDisplay.empty()) env["WAYLAND_DISPLAY"] = waylandDisplay;
+    if (!platform.empty()) env["QT_QPA_PLATFORM"] = platform;
     env["XDG_CONFIG_HOME"] = root.file("config");
     env["PATH"] = path.empty() ? root.file("bin") + ":" + env["PATH"] : path;
 

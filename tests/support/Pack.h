@@ -29,6 +29,7 @@ struct Pack {
     std::string lastStderr;
     std::string display;         // DISPLAY for the runs, when given
     std::string waylandDisplay;  // WAYLAND_DISPLAY for the runs, when given
+    std::string platform;        // QT_QPA_PLATFORM for the runs, when given
     std::string path;     // PATH for the runs; when empty, the pack's bin folder before the test's own
     int output = -1;      // when set, the runs' standard output and error go there, not to lastStderr
     std::vector<std::string> prefix;  // a program (found on PATH) that starts the program, say as another user
