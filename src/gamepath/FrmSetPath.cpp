@@ -80,16 +80,16 @@ void FrmSetPath::BtnBrowse_Click() {
 }
 
 void FrmSetPath::BtnSet_Click() {
-    WriteIniValue(app_, Section, "PATH", ss(TxtPath->text()), ConfigFile);
-    WriteIniValue(app_, Section, "FORCED", std::string("TRUE"), ConfigFile);
+    // One write: the two keys stay in step, and a held lock is waited for once. A refused write
+    // is found by the caller, which reads the folder back.
+    WriteIniValues(app_, Section, {{"PATH", ss(TxtPath->text())}, {"FORCED", "TRUE"}}, ConfigFile);
     // Ends the modal show; whoever showed the window destroys it.
     hide();
 }
 
 void FrmSetPath::BtnRetry_Click() {
-    // The deletion stays even when the user then closes the window.
-    WriteIniValue(app_, Section, "PATH", std::nullopt, ConfigFile);
-    WriteIniValue(app_, Section, "FORCED", std::nullopt, ConfigFile);
+    // The deletion stays even when the user then closes the window; one write, as Set's.
+    WriteIniValues(app_, Section, {{"PATH", std::nullopt}, {"FORCED", std::nullopt}}, ConfigFile);
     TxtPath->setText(qs(GetWC3Path(app_, shared_, false)));
     BtnRetry->setEnabled(false);
     // The report and Set must speak of the folder now shown, not of an earlier pick.
