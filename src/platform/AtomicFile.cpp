@@ -28,6 +28,9 @@ namespace {
         case EACCES:
         case EPERM:
         case EROFS: failure::raise(failure::PermissionDenied);
+        // Said as such: a full disk is not mended where a "Path/File access error" sends the user.
+        case ENOSPC:
+        case EDQUOT: failure::raise(failure::DiskFull);
         default: failure::raise(failure::PathFileAccessError);
     }
 }

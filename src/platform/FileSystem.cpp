@@ -67,6 +67,8 @@ bool isDirectory(const std::string& path) {
         case EPERM:
         case EROFS: failure::raise(failure::PermissionDenied);
         case EEXIST: failure::raise(failure::FileAlreadyExists);
+        case ENOSPC:
+        case EDQUOT: failure::raise(failure::DiskFull);
         default: failure::raise(failure::PathFileAccessError);
     }
 }

@@ -10,6 +10,7 @@ std::string textOf(int number) {
         case BadFileNameOrNumber: return "Bad file name or number";
         case FileNotFound: return "File not found";
         case FileAlreadyExists: return "File already exists";
+        case DiskFull: return "Disk full";
         case InputPastEndOfFile: return "Input past end of file";
         case PermissionDenied: return "Permission denied";
         case PathFileAccessError: return "Path/File access error";

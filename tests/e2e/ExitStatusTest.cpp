@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <arpa/inet.h>
 #include <cstddef>
 #include <sys/socket.h>
@@ -166,3 +167,18 @@ TEST(CorvaneExitStatus, AScreenOrDeviceThatCannotShowWindowsCountsAsNone) {
 }
 
 }  // namespace
+
+// A full disk (or quota) at the first file a run writes, the pack's version file, is named in the
+// report as what it is.
+TEST(CorvaneExitStatus, AFullDiskIsReportedAsOne) {
+    for (const char* injected : {"fsync:error=ENOSPC:when=1", "rename,renameat,renameat2:error=EDQUOT:when=1"}) {
+        SCOPED_TRACE(injected);
+        Pack pack;
+        pack.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync,rename,renameat,renameat2", "-e", std::string("inject=") + injected};
+
+        EXPECT_EQ(pack.run({"--sfa=ON"}, false), 1);
+
+        EXPECT_NE(pack.lastStderr.find("Description: Disk full"), std::string::npos) << pack.lastStderr;
+        EXPECT_FALSE(std::filesystem::exists(pack.programFolder + "/../Version.lua"));
+    }
+}
