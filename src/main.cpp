@@ -1,3 +1,6 @@
+#include <fcntl.h>
+
+#include <cerrno>
 #include <csignal>
 #include <chrono>
 #include <climits>
@@ -38,6 +41,10 @@ std::string executablePath(const char* fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A caller may start us with a standard stream closed: the next file or connection opened
+    // would take its number, and what is said on that stream (ours, Qt's) would be written into it.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     // A caller that stopped reading our output must not end the run at its first message, before
     // anything is stored; the message is lost either way. Started programs get the default back.
     std::signal(SIGPIPE, SIG_IGN);
