@@ -29,6 +29,17 @@ const std::string Archive = "ossikc-jar-with-dependencies.jar";
 const QColor ActiveCaption(10, 36, 106);
 const QColor InactiveCaption(128, 128, 128);
 
+// The log as the console shows it: its head, where the first errors are, cut after the last whole
+// line within the limit, and where the rest can be read.
+std::string shownLog(const std::string& log) {
+    std::string text = fso::ReadAll(log, FrmOssik::LogShown + 1);
+    if (text.size() <= FrmOssik::LogShown) return text;
+    text.resize(FrmOssik::LogShown);
+    const std::size_t lineEnd = text.rfind('\n');
+    if (lineEnd != std::string::npos) text.resize(lineEnd + 1);
+    return text + "[The log goes on past " + std::to_string(FrmOssik::LogShown >> 20) + " MiB: " + log + "]";
+}
+
 }  // namespace
 
 FrmOssik::FrmOssik(App& app, Shared& shared) : app_(app), shared_(shared) {
@@ -115,7 +126,7 @@ void FrmOssik::load() {
     // Only a file the compiler wrote is its log; a link it left there leads somewhere else.
     if (fso::EntryAt(log) == fso::Entry::RegularFile) {
         TxtConsole->setVisible(true);
-        TxtConsole->setPlainText(qs(fso::ReadAll(log)));
+        TxtConsole->setPlainText(qs(shownLog(log)));
     } else if (exitCode == 0) {
         LblStatus->setText(qs("Yay!!! no errors found."));
     } else {

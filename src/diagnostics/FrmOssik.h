@@ -21,6 +21,10 @@ class FrmOssik : public Form {
 public:
     FrmOssik(App& app, Shared& shared);
 
+    // The console shows at most this much of the log: a compiler caught in a loop can write
+    // gigabytes, which the console would take minutes and gigabytes of memory to hold.
+    static constexpr std::size_t LogShown = std::size_t(1) << 20;
+
     // Names the script, deletes an old log, runs the compiler and waits; "java" not found, a log
     // that cannot be deleted or read, a missing compiler folder fail here, so the window is never shown.
     void load() override;

@@ -205,12 +205,12 @@ void WriteTextFile(const std::string& path, const std::string& text) {
     writeFileAtomically(paths::resolve(path), text);
 }
 
-std::string ReadAll(const std::string& path) {
+std::string ReadAll(const std::string& path, std::size_t limit) {
     std::string resolved = paths::resolve(path);
     if (isDirectory(resolved)) failure::raise(failure::PathFileAccessError);
     Descriptor fd(openRegular(resolved));
     std::string content;
-    if (!readRest(fd.get(), content)) raiseForErrno(errno, resolved, true);
+    if (!readRest(fd.get(), content, limit)) raiseForErrno(errno, resolved, true);
     return content;
 }
 

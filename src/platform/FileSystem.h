@@ -39,8 +39,9 @@ void CreateFolder(const std::string& path); // one level; 58 when it exists, 76 
 
 // Writes a whole text file (bytes as given) through a temporary file and a rename.
 void WriteTextFile(const std::string& path, const std::string& text);
-// The whole content of a file; 53 when missing or not a regular file (a pipe is never waited on).
-std::string ReadAll(const std::string& path);
+// The whole content of a file, or its first `limit` bytes; 53 when missing or not a regular file
+// (a pipe is never waited on).
+std::string ReadAll(const std::string& path, std::size_t limit = std::string::npos);
 
 // Deletes a file, also a read-only one; 53 when missing.
 void DeleteFile(const std::string& path);

@@ -156,6 +156,25 @@ TEST(FrmOssik, ShowsTheLogOrTheAllClearOrTheFailure) {
     }
 }
 
+// A flooding compiler's log is shown up to the limit, cut after its last whole line there, with
+// where the rest is.
+TEST(FrmOssik, ShowsTheHeadOfAFloodedLog) {
+    const std::string line = std::string(63, 'e') + "\n";
+    std::string lines;  // exactly the limit
+    while (lines.size() < FrmOssik::LogShown) lines += line;
+    for (const bool flooded : {false, true}) {
+        SCOPED_TRACE(flooded);
+        Ossik o("pack", "maps/war3map.j");
+        // Three bytes more move the limit into the last line, which goes whole.
+        o.standIn(0, (flooded ? "ab\n" : "") + lines);
+        o.w->load();
+        const std::string shown = ss(o.w->TxtConsole->toPlainText());
+        const std::string note = flooded ? "[The log goes on past 1 MiB: " + o.log() + "]" : "";
+        EXPECT_EQ(shown.size(), lines.size() + (flooded ? 3 - line.size() : 0) + note.size());
+        EXPECT_EQ(shown.substr(shown.size() - note.size() - line.size()), line + note);
+    }
+}
+
 // Whatever stands at the log's name before the run goes, so the compiler writes a file of its
 // own there; a folder there is a failure. After the run only a file is the log.
 TEST(FrmOssik, OnlyAFileAtTheLogsNameIsTheLog) {
