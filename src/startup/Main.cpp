@@ -215,7 +215,13 @@ void WriteVersionLua(const App& app, const Shared& shared) {
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && readWholeFile(path, held) == ReadResult::Ok &&
         held == line)
         return;
-    fso::WriteTextFile(path, line);
+    try {
+        fso::WriteTextFile(path, line);
+    } catch (const RuntimeFailure& failure) {
+        // Every mode fails here alike, in a pack folder the user cannot write, say: a bare
+        // "Permission denied" would not tell which file.
+        throw RuntimeFailure(failure.number, failure.description + ": " + path + " could not be written");
+    }
 }
 
 bool InIDE(const App& app) { return app.inIDE; }

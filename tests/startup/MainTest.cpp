@@ -112,6 +112,16 @@ TEST(MainVersionFile, ProgramFolderWithoutParentIsReported) {
     EXPECT_EQ(t.endedWith, 1);
 }
 
+TEST(MainVersionFile, FileThatCannotBeWrittenIsNamed) {
+    TestApp t;
+    t.forceGameFolder("game");
+    ASSERT_TRUE(std::filesystem::create_directory(t.packFolder + "/Version.lua"));
+    Main(t.app, t.shared, "--sfa=ON");
+    EXPECT_EQ(t.dialogs.infos(), std::vector<std::string>{reportFor("Path/File access error: " + t.packFolder +
+                                                                    "/Version.lua could not be written")});
+    EXPECT_EQ(t.endedWith, 1);
+}
+
 TEST(MainForcedPath, WritesOnlyWhenTheValueDiffers) {
     TestApp t;
     std::string game = t.forceGameFolder("game");
