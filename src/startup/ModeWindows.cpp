@@ -1,6 +1,8 @@
 #include "startup/ModeWindows.h"
 
 #include "common/App.h"
+#include "common/Shared.h"
+#include "common/Standard.h"
 #ifdef CORVANE_DEVELOPMENT
 #include "devtools/FrmTest.h"
 #endif
@@ -31,6 +33,16 @@ void runWindow(App& app, Shared& shared) {
     window.showModal();
 }
 
+// The multi-instance window unloads itself in its load when there is no game to start: the run
+// says so instead of ending without a word.
+void runMultiSession(App& app, Shared& shared) {
+    FrmMulti window(app, shared);
+    window.load();
+    if (!window.isUnloaded()) return window.showModal();
+    ShowInfo(app, shared.WC3Path.empty() ? std::string("War3.exe was not found: no game folder is set.")
+                                         : "War3.exe was not found in " + shared.WC3Path + ".");
+}
+
 }  // namespace
 
 void ModeWindows::run(WindowId id, App& app, Shared& shared) {
@@ -38,7 +50,7 @@ void ModeWindows::run(WindowId id, App& app, Shared& shared) {
     switch (id) {
         case WindowId::SetPath: return runWindow<FrmSetPath>(app, shared);
         case WindowId::Loading: return runWindow<FrmLoading>(app, shared);
-        case WindowId::Multi: return runWindow<FrmMulti>(app, shared);
+        case WindowId::Multi: return runMultiSession(app, shared);
         case WindowId::Patcher: return runWindow<FrmPatcher>(app, shared);
         case WindowId::CstMenu: return runWindow<FrmCstmMenu>(app, shared);
         case WindowId::About: return runWindow<FrmAbout>(app, shared);

@@ -14,6 +14,7 @@
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "platform/RuntimeFailure.h"
 #include "setup/PatchInstallation.h"
 #include "ui/Guard.h"
 #include "ui/Text.h"
@@ -114,7 +115,14 @@ void FrmLoading::BtnTrigger_Click() {
 
     // Linux game folders may spell "Maps" in any case: the test folder follows the one there is.
     const std::string testFolder = paths::resolve(paths::join(shared_.WC3Path, "\\Maps\\Test"));
-    if (!fso::FolderExists(testFolder)) fso::CreateFolder(testFolder);
+    if (!fso::FolderExists(testFolder)) {
+        // Another launch may create it between the look and the creation: what counts is that it is there.
+        try {
+            fso::CreateFolder(testFolder);
+        } catch (const RuntimeFailure&) {
+            if (!fso::FolderExists(testFolder)) throw;
+        }
+    }
 
     const std::string copy = paths::resolve(testFolder + paths::Separator + TestMapName);
     // Copying the map onto itself would only risk its content.

@@ -35,4 +35,25 @@ TEST(LoadMapWindow, AGameThatCannotStartIsSaidAfterTheCountdown) {
     EXPECT_TRUE(readRecordedRuns(pack.root.file("wine.log")).empty());
 }
 
+// Two launches at once on a game folder without "Maps/Test": the one whose creation finds the
+// folder that the other made meanwhile goes on with it. strace tells the launch's look (the third
+// at that path) that the folder is missing, although it stands there.
+TEST(LoadMapWindow, ATestFolderMadeMeanwhileByAnotherLaunchIsUsed) {
+    XSession x;
+    Pack pack;
+    pack.forceGame();
+    const std::string testFolder = pack.root.mkdir("Warcraft III/Maps/Test");
+    const std::string map = pack.root.write("maps/Arena.w3x", "map bytes");
+    XSession::Program corvane =
+        x.start({"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-P", testFolder, "-e",
+                 "inject=newfstatat:error=ENOENT:when=3", pack.exe, "--loadmap=" + map},
+                {{"XDG_CONFIG_HOME", pack.root.file("config")}, {"PATH", pack.root.file("bin") + ":/usr/bin:/bin"}});
+    const auto loading = x.waitForWindow("Loading: Arena.w3x with ...");
+    ASSERT_TRUE(loading);
+    EXPECT_TRUE(x.waitForWindowGone(*loading));
+    EXPECT_EQ(corvane.wait(20000), 0);
+    EXPECT_EQ(readFile(testFolder + "/testmap_2.0.w3x"), "map bytes");
+    EXPECT_EQ(waitForRecordedRuns(pack.root.file("war3.log"), 1).size(), 1u);
+}
+
 }  // namespace

@@ -230,7 +230,7 @@ TEST(MainMultiSession, ValueOrWindowedByDefault) {
         Main(t.app, t.shared, commandLine);
         EXPECT_EQ(t.shared.ArgValue, argValue);
         EXPECT_TRUE(driver.seen().isEmpty());
-        EXPECT_TRUE(t.dialogs.shown.empty());
+        EXPECT_EQ(t.dialogs.infos(), std::vector<std::string>{"War3.exe was not found in " + game + "."});
         EXPECT_EQ(t.endedWith, 0);
     }
 }

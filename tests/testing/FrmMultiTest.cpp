@@ -153,6 +153,19 @@ TEST(FrmMulti, WithoutTheGameExecutableTheWindowUnloadsItselfAndAsksNothing) {
     }
 }
 
+// The window itself stays silent; the mode run over it names what is missing.
+TEST(FrmMulti, TheModeSaysWhyItEndsWithoutTheGameExecutable) {
+    for (const bool noFolder : {false, true}) {
+        SCOPED_TRACE(noFolder);
+        Multi m;
+        fs::remove(m.game + "/War3.exe");
+        if (noFolder) m.t.shared.WC3Path = "";
+        m.t.windows.run(WindowId::Multi, m.t.app, m.t.shared);
+        EXPECT_EQ(m.t.dialogs.infos(), std::vector<std::string>{noFolder ? "War3.exe was not found: no game folder is set."
+                                                                         : "War3.exe was not found in " + m.game + "."});
+    }
+}
+
 TEST(FrmMulti, APatcherKilledOverTheGameIsUndoneBeforeTheVersionIsJudged) {
     Multi m;
     const std::string temp = m.t.root.mkdir("Temp");
