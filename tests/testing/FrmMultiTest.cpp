@@ -141,7 +141,7 @@ TEST(FrmMulti, VersionRuleIsOnTheTextOfTheSecondPart) {
     }
 }
 
-TEST(FrmMulti, WithoutTheGameExecutableTheWindowUnloadsItselfAndAsksNothing) {
+TEST(FrmMulti, WithoutTheGameExecutableTheWindowUnloadsItselfAndTheModeSaysWhy) {
     for (const bool noFolder : {false, true}) {
         SCOPED_TRACE(noFolder);
         Multi m;
@@ -150,16 +150,7 @@ TEST(FrmMulti, WithoutTheGameExecutableTheWindowUnloadsItselfAndAsksNothing) {
         m.w->load();
         EXPECT_TRUE(m.w->isUnloaded());
         EXPECT_TRUE(m.t.dialogs.shown.empty());
-    }
-}
-
-// The window itself stays silent; the mode run over it names what is missing.
-TEST(FrmMulti, TheModeSaysWhyItEndsWithoutTheGameExecutable) {
-    for (const bool noFolder : {false, true}) {
-        SCOPED_TRACE(noFolder);
-        Multi m;
-        fs::remove(m.game + "/War3.exe");
-        if (noFolder) m.t.shared.WC3Path = "";
+        // The window itself stays silent; the mode run over it names what is missing.
         m.t.windows.run(WindowId::Multi, m.t.app, m.t.shared);
         EXPECT_EQ(m.t.dialogs.infos(), std::vector<std::string>{noFolder ? "War3.exe was not found: no game folder is set."
                                                                          : "War3.exe was not found in " + m.game + "."});
