@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +25,10 @@
 #include "ui/Text.h"
 
 namespace {
+
+// The window's height and its status line's, one line high, in twips.
+constexpr int WindowHeight = 4095;
+constexpr int StatusHeight = 255;
 
 const char* const Archives[10] = {
     "TFTVersion1.21b.zip", "TFTVersion1.22a.zip", "TFTVersion1.23a.zip", "TFTVersion1.24a.zip",
@@ -112,7 +118,7 @@ void paint(QLabel* label, const std::string& text, int red, int green, int blue)
 }  // namespace
 
 FrmPatcher::FrmPatcher(App& app, Shared& shared, QWidget* owner) : Form(owner), app_(app), shared_(shared) {
-    setupWindow("Warcraft III Version Patcher", 8775, 4095);
+    setupWindow("Warcraft III Version Patcher", 8775, WindowHeight);
 
     // Created in tab order.
     Label1 = ui::makeLabel(
@@ -140,7 +146,7 @@ FrmPatcher::FrmPatcher(App& app, Shared& shared, QWidget* owner) : Form(owner), 
     ui::makeBold(LblVersion);
     LblVersion->adjustSize();
 
-    LblErrStatus = ui::makeLabel(this, "LblErrStatus", "Ok", 120, 3720, 8535, 255);
+    LblErrStatus = ui::makeLabel(this, "LblErrStatus", "Ok", 120, 3720, 8535, StatusHeight);
     LblErrStatus->setFrameShape(QFrame::Box);
 
     Image1 = new QLabel(this);
@@ -159,10 +165,21 @@ FrmPatcher::FrmPatcher(App& app, Shared& shared, QWidget* owner) : Form(owner), 
     connect(BtnApply, &QPushButton::clicked, this, ui::guarded([this] { BtnApply_Click(); }));
 }
 
+// The status line wraps what one line cannot hold, and the window grows below it by the lines
+// added: an outcome ends in what the user must act on (the folder that keeps the originals).
+void FrmPatcher::showStatus(const std::string& text) {
+    LblErrStatus->setText(qs(text));
+    LblErrStatus->setWordWrap(true);
+    const int line = px(StatusHeight);
+    const int needed = std::max(line, LblErrStatus->heightForWidth(LblErrStatus->width()));
+    LblErrStatus->resize(LblErrStatus->width(), needed);
+    setFixedSize(width(), px(WindowHeight) + needed - line);
+}
+
 void FrmPatcher::load() {
     // An installation killed part-way is undone before anything reads the game folder.
     const std::string recovered = patch::recoverInterrupted(shared_.WC3Path);
-    if (!recovered.empty()) LblErrStatus->setText(qs(recovered));
+    if (!recovered.empty()) showStatus(recovered);
 
     // Nothing can be asked to quit here, and the button stays usable: a patcher that cannot
     // patch would only show versions.
@@ -186,19 +203,19 @@ void FrmPatcher::BtnApply_Click() {
         // Another window's download or extraction of this very archive must not be written over.
         const patch::Claim claim(app_.programFolder, patch::Claim::Work::Download);
         if (!claim.refusal().empty()) {
-            LblErrStatus->setText(qs(claim.refusal()));
+            showStatus(claim.refusal());
         } else {
-            LblErrStatus->setText(qs("Downloading... please wait."));
+            showStatus("Downloading... please wait.");
             // The download blocks the window: let the text be painted first.
             QCoreApplication::processEvents();
             const Downloader::Result result =
                 app_.downloader->download(WebAddress(app_, "/WC3Patches/" + archive), patchesFolder() + "/" + archive);
-            LblErrStatus->setText(qs(result.ok ? archive + " has been downloaded."
-                                               : "Download of " + archive + " failed: " + result.reason + "."));
+            showStatus(result.ok ? archive + " has been downloaded."
+                                 : "Download of " + archive + " failed: " + result.reason + ".");
         }
     } else {
-        LblErrStatus->setText(qs("Patching Warcraft III with " + ss(VersionList->currentItem()->text())));
-        LblErrStatus->setText(qs(ExtractAndInstallPatch(patchesFolder() + "/" + archive, shared_.WC3Path)));
+        showStatus("Patching Warcraft III with " + ss(VersionList->currentItem()->text()));
+        showStatus(ExtractAndInstallPatch(patchesFolder() + "/" + archive, shared_.WC3Path));
     }
 
     VersionList->setEnabled(true);

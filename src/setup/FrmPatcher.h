@@ -48,6 +48,8 @@ private:
     std::string patchesFolder() const;
     // The archive of the selected row; none selected raises "Subscript out of range".
     std::string selectedArchive() const;
+    // Sets the status line's text; see its definition.
+    void showStatus(const std::string& text);
 
     App& app_;
     Shared& shared_;

@@ -78,9 +78,10 @@ LoadedWindow loadMulti(bool compatible) {
 
 LoadedWindow loadPatcher() {
     LoadedWindow w = overGame(Longest);
-    // Set-aside files without their list: the load names their folder in the status line, the
-    // longest single outcome the line reports.
-    writeFile(w.game + "/.corvane-replaced-AbC123/0", "original");
+    // An installation that cannot be undone (a folder stands where it put a file): the status
+    // line names the file, the reason and the folder that keeps the originals.
+    writeFile(w.game + "/.corvane-replaced-AbC123/manifest", "Corvane patch installation\nnew War3xLocal.mpq\nend\n");
+    writeFile(w.game + "/War3xLocal.mpq/HumanEd.mpq", "a folder's file");
     auto* window = new FrmPatcher(w.t->app, w.t->shared);
     w.window.reset(window);
     window->load();
