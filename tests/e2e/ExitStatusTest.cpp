@@ -118,55 +118,39 @@ int listenMute(bool tcp, std::string& display) {
     }
 }
 
-// A display that never answers, and a Wayland display that the toolkit cannot show windows on,
-// count as none: each mode ends as it does without any display, after a line that names the
-// display. The runs of each display go side by side, each with a deadline, so a hang fails.
-TEST(CorvaneExitStatus, ADisplayThatNeverAnswersOrIsNotThereCountsAsNone) {
-    Pack packs[4];  // no display; a mute X socket; a mute X port; a Wayland display without compositor
+// A display that never answers, a Wayland display that the toolkit cannot show windows on, a
+// live X server asked for a screen it does not have and a platform whose device is not one all
+// count as none: each mode ends as it does without any display, after a line that names what was
+// tried. The runs of each display go side by side, each with a deadline, so a hang fails.
+TEST(CorvaneExitStatus, ADisplayThatCannotShowWindowsCountsAsNone) {
+    const XSession session;
+    constexpr int Displays = 6;
+    Pack packs[Displays];  // packs[0] has no display at all: the others must end as it does
     const int servers[] = {listenMute(false, packs[1].display), listenMute(true, packs[2].display)};
     packs[3].waylandDisplay = packs[3].root.file("no-compositor");
+    packs[4].display = session.display() + ".7";
+    packs[5].platform = "linuxfb:fb=/dev/null";
     const std::string modes[] = {"--status", "--cstmenu", "--sfa=ON", "--forcewc3path=/stored"};
-    std::vector<std::pair<int, std::string>> ended[4];
+    std::vector<std::pair<int, std::string>> ended[Displays];
     std::vector<std::thread> runs;
-    for (int p = 0; p < 4; ++p)
+    for (int p = 0; p < Displays; ++p)
         runs.emplace_back([&, p] {
             for (const std::string& mode : modes)
-                ended[p].emplace_back(packs[p].run({mode}, false, 10000), packs[p].lastStderr);
+                ended[p].emplace_back(packs[p].run({mode}, false, 20000), packs[p].lastStderr);
         });
     for (std::thread& run : runs) run.join();
-    for (int p = 1; p < 4; ++p) {
-        const std::string shown = packs[p].display + packs[p].waylandDisplay;  // one of them is set
+    for (int p = 1; p < Displays; ++p) {
+        // One of them is set; a platform is named without its options.
+        const std::string& platform = packs[p].platform;
+        const std::string shown = packs[p].display + packs[p].waylandDisplay + platform.substr(0, platform.find(':'));
         const std::string named = "Corvane: cannot open display \"" + shown + "\"\n";
         for (int m = 0; m < 4; ++m)
-            EXPECT_EQ(ended[p][m], std::make_pair(ended[0][m].first, named + ended[0][m].second)) << modes[m];
+            EXPECT_EQ(ended[p][m], std::make_pair(ended[0][m].first, named + ended[0][m].second))
+                << shown << " " << modes[m];
         EXPECT_EQ(profile::read(packs[p].programFolder + "/config.cfg", "FORCED_PATH", "PATH").value_or(""), "/stored");
     }
     for (int fd : servers) ::close(fd);
 }
-
-// A live X server asked for a screen it does not have, and a platform whose device is not one,
-// are no display either: the run ends as without one, after a line naming what was tried.
-TEST(CorvaneExitStatus, AScreenOrDeviceThatCannotShowWindowsCountsAsNone) {
-    const XSession session;
-    Pack none;
-    const int status = none.run({"--about"}, false);
-    const struct Case {
-        std::string display, platform, named;
-    } cases[] = {
-        {session.display() + ".7", "", session.display() + ".7"},
-        {"", "linuxfb:fb=/dev/null", "linuxfb"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.named);
-        Pack pack;
-        pack.display = c.display;
-        pack.platform = c.platform;
-        EXPECT_EQ(pack.run({"--about"}, false, 20000), status);
-        EXPECT_EQ(pack.lastStderr, "Corvane: cannot open display \"" + c.named + "\"\n" + none.lastStderr);
-    }
-}
-
-}  // namespace
 
 // A full disk (or quota) at the first file a run writes, the pack's version file, is named in the
 // report as what it is.
@@ -174,11 +158,12 @@ TEST(CorvaneExitStatus, AFullDiskIsReportedAsOne) {
     for (const char* injected : {"fsync:error=ENOSPC:when=1", "rename,renameat,renameat2:error=EDQUOT:when=1"}) {
         SCOPED_TRACE(injected);
         Pack pack;
-        pack.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync,rename,renameat,renameat2", "-e", std::string("inject=") + injected};
-
+        pack.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync,rename,renameat,renameat2",
+                       "-e", std::string("inject=") + injected};
         EXPECT_EQ(pack.run({"--sfa=ON"}, false), 1);
-
         EXPECT_NE(pack.lastStderr.find("Description: Disk full"), std::string::npos) << pack.lastStderr;
         EXPECT_FALSE(std::filesystem::exists(pack.programFolder + "/../Version.lua"));
     }
 }
+
+}  // namespace
