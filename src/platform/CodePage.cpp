@@ -104,14 +104,13 @@ std::size_t utf8Length(unsigned char lead) { return lead < 0xE0 ? 2 : lead < 0xF
 // the empty text. Microsoft's 932 writes the wave dash U+301C as the fullwidth tilde's 0x8160
 // and the yen sign as the backslash: the program reading the file would see that other
 // character, so such a character has no spelling either. ASCII reads back as itself everywhere.
-std::string firstOneWay(std::string_view text, int codePage) {
+std::string firstOneWay(std::string_view text, int codePage, Converter& converter) {
     for (std::size_t at = 0; at < text.size();) {
         const unsigned char lead = static_cast<unsigned char>(text[at]);
         const std::size_t length = lead < 0x80 ? 1 : utf8Length(lead);
         const std::string_view character = text.substr(at, length);
         at += length;
         if (length == 1) continue;
-        Converter converter(iconvName(codePage), "UTF-8");
         std::string_view rest = character;
         std::string bytes;
         if (converter.convert(rest, bytes) && read(bytes, codePage) != character) return std::string(character);
@@ -171,7 +170,7 @@ Spelling spell(std::string_view text, int codePage) {
     if (!converter.convert(rest, result.bytes)) {
         result.bytes.clear();
         result.missing = rest.substr(0, utf8Length(static_cast<unsigned char>(rest.front())));
-    } else if (std::string oneWay = firstOneWay(text, codePage); !oneWay.empty()) {
+    } else if (std::string oneWay = firstOneWay(text, codePage, converter); !oneWay.empty()) {
         result.bytes.clear();
         result.missing = std::move(oneWay);
     } else {
